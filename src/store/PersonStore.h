@@ -1,0 +1,149 @@
+#pragma once
+
+#include "store/PersonRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace yw {
+
+enum class OpenResult {
+    Success,
+    MissingFile,
+    NotDatabaseOrWrongPassword, // also a damaged file, or one without the table "缘网簿"
+    OldFormat,                  // the table has no "顶层位置号": written by a version before 2.5
+};
+
+enum class ShareMode {
+    Exclusive, // no other process can read or write the file while it is open
+    Shared,    // ordinary locking; a freshly created file is opened this way
+};
+
+// Read access to one row of a scan; the columns are those the scan asked for, in that order.
+class ScanRow
+{
+public:
+    virtual ~ScanRow() = default;
+    virtual qint64 rowId() const = 0;
+    virtual int integer(int column) const = 0;
+    virtual bool logical(int column) const = 0;
+    virtual QString text(int column) const = 0;
+    virtual QByteArray bytes(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+class PersonStore
+{
+public:
+    PersonStore();
+    ~PersonStore();
+    PersonStore(const PersonStore &) = delete;
+    PersonStore &operator=(const PersonStore &) = delete;
+
+    // Writes a new, empty table to the file (replacing any file of that name) without opening it.
+    bool create(const QString &filePath, QString *error = nullptr);
+    OpenResult open(const QString &filePath, const QString &password, ShareMode mode);
+    // Whether the file needs a password, told from its first bytes without opening it.
+    static bool isProtected(const QString &filePath);
+    // Protects the open file with the password from now on; an empty text removes the protection. The new
+    // file is written beside the old one, synced and renamed over it, so a crash leaves one of them whole.
+    bool setPassword(const QString &password, QString *error = nullptr);
+    void close();
+
+    bool isOpen() const;
+    QString filePath() const;
+    bool hasField(const QString &fieldName) const;
+    // The field's name by name (empty when missing) or by 1-based position in schema order.
+    QString fieldName(const QString &name) const;
+    QString fieldName(int position) const;
+
+    // Positioning. Records are in physical order; the current record is a position from 0 to recordCount(),
+    // where recordCount() means "past the last record".
+    int recordCount() const;
+    bool goTo(int recordNumber); // 1-based
+    void goFirst();
+    void skip(int count = 1);
+    bool isPastLast() const;
+    int currentRecordNumber() const; // 1-based; recordCount() + 1 when past the last
+    qint64 currentRowId() const;     // 0 when past the last
+
+    // Searches forward from the current record (included) for the first record whose field equals the value.
+    // Integer fields compare as real numbers with a tolerance of 1e-7. On failure the position is past the last.
+    bool find(const QString &fieldName, const QVariant &value);
+    // General search forward from the current record; the predicate sees the listed columns.
+    bool findIf(const QStringList &columns, const std::function<bool(const ScanRow &)> &predicate);
+    // Makes the record with the item number current: forward from the current record first, then from the first
+    // record, so of two records with the same number the one met first that way wins.
+    bool findRecord(double itemNumber);
+    // The largest value of an integer field over all records (optionally those where filterField equals
+    // filterValue); 0 for none.
+    qint64 maximum(const QString &fieldName) const;
+    qint64 maximum(const QString &fieldName, const QString &filterField, const QVariant &filterValue) const;
+
+    bool addBlankRecord();                      // appends an empty record and makes it current
+    bool appendRecord(const PersonRecord &rec); // appends a whole record and makes it current
+
+    QVariant read(const QString &fieldName) const; // of the current record; the field's empty value when past the last
+    QVariant read(int position) const;             // 1-based position
+    bool write(const QString &fieldName, const QVariant &value);
+    bool write(int position, const QVariant &value);
+    // Writes several fields of the current record at once (one statement, one transaction).
+    bool write(const std::vector<std::pair<QString, QVariant>> &values);
+    std::optional<PersonRecord> readRecord() const;
+
+    // Deletion: marked records stay readable until purged.
+    bool markDeleted();
+    bool isMarkedDeleted() const;
+    bool purgeDeleted();
+
+    // Reads the columns of every record in record order; the callback returns false to stop early.
+    bool scan(const QStringList &columns, const std::function<bool(const ScanRow &)> &callback) const;
+
+    // Multi-record changes run inside one transaction. Nested begins are counted; only the outermost commits.
+    bool beginTransaction();
+    bool commit();
+    void rollback();
+
+    QString lastError() const;
+
+    // Direct access for the few pieces of the store that need plain SQL of their own (pending cut journal).
+    sqlite3 *handle() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Commits on commit(), rolls back when left without it.
+class StoreTransaction
+{
+public:
+    explicit StoreTransaction(PersonStore &store) : m_store(store), m_active(store.beginTransaction()) {}
+    ~StoreTransaction()
+    {
+        if (m_active)
+            m_store.rollback();
+    }
+    bool commit()
+    {
+        bool ok = m_active && m_store.commit();
+        m_active = false;
+        return ok;
+    }
+    StoreTransaction(const StoreTransaction &) = delete;
+    StoreTransaction &operator=(const StoreTransaction &) = delete;
+
+private:
+    PersonStore &m_store;
+    bool m_active;
+};
+
+} // namespace yw
