@@ -20,6 +20,7 @@ enum class OpenResult {
     MissingFile,
     NotDatabaseOrWrongPassword, // also a damaged file, or one without the table "缘网簿"
     OldFormat,                  // the table has no "顶层位置号": written by a version before 2.5
+    Locked,                     // another process holds the file
 };
 
 enum class ShareMode {

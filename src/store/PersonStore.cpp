@@ -1,0 +1,900 @@
+/*
+ * The person store: one table "缘网簿" in one SQLCipher file.
+ *
+ * 1. Record order is rowid order. The store keeps the rowids of all records in a sorted vector; the current record
+ *    is an index into it, and the index equal to the vector's size means "past the last record".
+ * 2. New records are appended with a rowid larger than every other, so appending keeps the vector sorted.
+ * 3. "项目编号" and "顶层位置号" are indexed. A search for a number looks at rowids from the current record on with
+ *    one index seek, then from the first record, so the result is the first match in record order either way.
+ * 4. A file opened exclusively runs in SQLite's exclusive locking mode and takes the write lock at once, so no
+ *    other process can read or write it until it is closed. A freshly created file is opened with normal locking.
+ * 5. Nothing is written to a file before it has been recognised as a store of ours, so a foreign or damaged file
+ *    that is refused stays byte for byte as it was.
+ * 6. A password change never touches the old file: the whole database is exported to a new file beside it under the
+ *    new key, the new file is synced, the old connection is closed, and the new file is renamed over the old one.
+ *    A process killed at any moment therefore leaves either the old file or the new one, each whole.
+ * 7. Values are never NULL: empty text, 0, false and an empty byte block stand for "nothing". A NULL met in a file
+ *    reads as the field's empty value.
+ * 8. Records marked deleted stay in the file, readable and findable, until purged.
+ */
+#include "store/PersonStore.h"
+
+#include "common/TextRules.h"
+#include "platform/FileSync.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace yw {
+
+namespace {
+
+struct Column {
+    QString name;
+    FieldType type;
+    int length;
+};
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString declaredType(const FieldSpec &f)
+{
+    switch (f.type) {
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
+    case FieldType::Logical:
+        return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
+    case FieldType::Text:
+        return QStringLiteral("VARCHAR(%1) NOT NULL DEFAULT ''").arg(f.length);
+    case FieldType::Bytes:
+        return QStringLiteral("BLOB NOT NULL DEFAULT x''");
+    case FieldType::Memo:
+        break;
+    }
+    // Plain TEXT keeps text affinity, so a note reading "123" stays text.
+    return QStringLiteral("TEXT NOT NULL DEFAULT ''");
+}
+
+Column columnFromDeclaration(const QString &name, const QString &declared)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.startsWith(QLatin1String("BOOLEAN")) || d.startsWith(QLatin1String("LOGICAL")))
+        return {name, FieldType::Logical, 0};
+    if (d.contains(QLatin1String("INT")))
+        return {name, FieldType::Integer, 0};
+    if (d.contains(QLatin1String("BLOB")) || d.isEmpty())
+        return {name, FieldType::Bytes, 0};
+    const int open = d.indexOf(QLatin1Char('('));
+    if (open > 0 && (d.contains(QLatin1String("CHAR")) || d.startsWith(QLatin1String("TEXT")))) {
+        const int length = d.mid(open + 1, d.indexOf(QLatin1Char(')')) - open - 1).trimmed().toInt();
+        if (length > 0)
+            return {name, FieldType::Text, length};
+    }
+    return {name, FieldType::Memo, 0};
+}
+
+const char EmptyBlob[1] = {0};
+
+class StatementRow final : public ScanRow
+{
+public:
+    StatementRow(sqlite3_stmt *stmt, const std::vector<FieldType> &types, int firstColumn)
+        : m_stmt(stmt), m_types(types), m_first(firstColumn)
+    {
+    }
+    qint64 rowId() const override { return sqlite3_column_int64(m_stmt, 0); }
+    int integer(int column) const override { return sqlite3_column_int(m_stmt, column + m_first); }
+    bool logical(int column) const override { return sqlite3_column_int(m_stmt, column + m_first) != 0; }
+    QString text(int column) const override
+    {
+        const int c = column + m_first;
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c)) : QStringLiteral("");
+    }
+    QByteArray bytes(int column) const override
+    {
+        const int c = column + m_first;
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, c));
+        return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, c)) : QByteArray("");
+    }
+    QVariant value(int column) const override
+    {
+        switch (m_types[column]) {
+        case FieldType::Integer:
+            return integer(column);
+        case FieldType::Logical:
+            return logical(column);
+        case FieldType::Bytes:
+            return bytes(column);
+        case FieldType::Text:
+        case FieldType::Memo:
+            break;
+        }
+        return text(column);
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+    const std::vector<FieldType> &m_types;
+    int m_first;
+};
+
+// Binds a value in the column's type; text is cut to the column's byte length.
+bool bindValue(sqlite3_stmt *stmt, int index, const Column &column, const QVariant &value)
+{
+    switch (column.type) {
+    case FieldType::Integer:
+        return sqlite3_bind_int64(stmt, index, value.toInt()) == SQLITE_OK;
+    case FieldType::Logical:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+    case FieldType::Bytes: {
+        const QByteArray b = value.toByteArray();
+        // A null pointer would store NULL; an empty block is stored as a zero-length blob.
+        return sqlite3_bind_blob(stmt, index, b.isEmpty() ? EmptyBlob : b.constData(), int(b.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    QString s = value.toString();
+    // A text field holds at most its length in GB18030 bytes: a longer text is cut at a character boundary
+    // rather than refused, so a write never fails for its length.
+    if (column.type == FieldType::Text)
+        s = text::cutToByteLength(s, column.length);
+    const QByteArray utf8 = s.toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+} // namespace
+
+struct PersonStore::Private {
+    sqlite3 *db = nullptr;
+    QString path;
+    QString password;
+    ShareMode mode = ShareMode::Shared;
+    std::vector<Column> columns;
+    QHash<QString, int> columnIndex;
+    std::vector<qint64> rowIds;
+    size_t pos = 0;
+    std::unordered_set<qint64> marked;
+    QHash<QString, sqlite3_stmt *> statements;
+    int transactionDepth = 0;
+    QString error;
+
+    ~Private() { closeDb(); }
+
+    void closeDb()
+    {
+        for (sqlite3_stmt *s : std::as_const(statements))
+            sqlite3_finalize(s);
+        statements.clear();
+        if (db)
+            sqlite3_close(db);
+        db = nullptr;
+        columns.clear();
+        columnIndex.clear();
+        rowIds.clear();
+        marked.clear();
+        pos = 0;
+        transactionDepth = 0;
+    }
+
+    bool fail(const QString &what)
+    {
+        error = what;
+        if (db)
+            error += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+
+    bool exec(const char *sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            error = QString::fromUtf8(message ? message : "sqlite error");
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    }
+
+    // Statements are prepared once and kept until the file is closed.
+    sqlite3_stmt *statement(const QString &sql)
+    {
+        if (sqlite3_stmt *s = statements.value(sql)) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return s;
+        }
+        sqlite3_stmt *s = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK) {
+            fail(QStringLiteral("prepare"));
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        statements.insert(sql, s);
+        return s;
+    }
+
+    int column(const QString &name) const
+    {
+        auto it = columnIndex.constFind(name);
+        if (it != columnIndex.cend())
+            return *it;
+        // SQLite matches ASCII letters of column names without regard to case; so do we.
+        it = columnIndex.constFind(name.toLower());
+        return it == columnIndex.cend() ? -1 : *it;
+    }
+
+    QString table() const { return quoted(PersonRecord::TableName); }
+
+    qint64 currentRow() const { return pos < rowIds.size() ? rowIds[pos] : 0; }
+
+    void positionOn(qint64 rowId)
+    {
+        auto it = std::lower_bound(rowIds.begin(), rowIds.end(), rowId);
+        pos = (it != rowIds.end() && *it == rowId) ? size_t(it - rowIds.begin()) : rowIds.size();
+    }
+
+    bool loadRowIds()
+    {
+        rowIds.clear();
+        sqlite3_stmt *s = statement(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(table()));
+        if (!s)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            rowIds.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE || fail(QStringLiteral("read records"));
+    }
+
+    bool loadColumns()
+    {
+        columns.clear();
+        columnIndex.clear();
+        sqlite3_stmt *s = statement(QStringLiteral("PRAGMA table_info(%1)").arg(table()));
+        if (!s)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+            const QString decl = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 2)));
+            columnIndex.insert(name, int(columns.size()));
+            if (name.toLower() != name)
+                columnIndex.insert(name.toLower(), int(columns.size()));
+            columns.push_back(columnFromDeclaration(name, decl));
+        }
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE || fail(QStringLiteral("read schema"));
+    }
+
+    QVariant columnValue(sqlite3_stmt *s, int c, FieldType type) const
+    {
+        if (sqlite3_column_type(s, c) == SQLITE_NULL)
+            return PersonRecord::emptyValue(type);
+        std::vector<FieldType> types{type};
+        return StatementRow(s, types, c).value(0);
+    }
+
+    // The first record at or after the current one (or the first record) whose column equals the bound value.
+    bool findFrom(qint64 fromRow, int c, const QVariant &value)
+    {
+        const Column &col = columns[size_t(c)];
+        sqlite3_stmt *s = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?1 AND rowid >= ?2 "
+                                                   "ORDER BY rowid LIMIT 1")
+                                        .arg(table(), quoted(col.name)));
+        if (!s)
+            return false;
+        if (col.type == FieldType::Integer) {
+            // Numbers compare as reals with a tolerance of 1e-7; only the nearest integer can be that close.
+            const double v = value.toDouble();
+            const double nearest = std::round(v);
+            if (std::fabs(v - nearest) > 1e-7 || std::fabs(nearest) > 9.0e15) {
+                pos = rowIds.size();
+                return false;
+            }
+            sqlite3_bind_int64(s, 1, qint64(nearest));
+        } else if (col.type == FieldType::Bytes) {
+            const QByteArray b = value.toByteArray();
+            sqlite3_bind_blob(s, 1, b.isEmpty() ? EmptyBlob : b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else if (col.type == FieldType::Logical) {
+            sqlite3_bind_int(s, 1, value.toBool() ? 1 : 0);
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            sqlite3_bind_text(s, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_int64(s, 2, fromRow);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            const qint64 row = sqlite3_column_int64(s, 0);
+            sqlite3_reset(s);
+            positionOn(row);
+            return pos < rowIds.size();
+        }
+        sqlite3_reset(s);
+        pos = rowIds.size();
+        return false;
+    }
+
+    bool ensureIndexes()
+    {
+        const struct {
+            const char *name;
+            QString field;
+        } wanted[] = {{"idx_item_number", Field::ItemNumber}, {"idx_top_position", Field::TopPosition}};
+        for (const auto &w : wanted) {
+            sqlite3_stmt *s = statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+            if (!s)
+                return false;
+            sqlite3_bind_text(s, 1, w.name, -1, SQLITE_STATIC);
+            const bool present = sqlite3_step(s) == SQLITE_ROW;
+            sqlite3_reset(s);
+            if (present || column(w.field) < 0)
+                continue;
+            const QByteArray sql = QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                                       .arg(QString::fromLatin1(w.name), table(), quoted(w.field))
+                                       .toUtf8();
+            if (!exec(sql.constData()))
+                return false;
+        }
+        return true;
+    }
+
+    bool setKey(const QString &key)
+    {
+        if (key.isEmpty())
+            return true;
+        const QByteArray k = key.toUtf8();
+        return sqlite3_key(db, k.constData(), int(k.size())) == SQLITE_OK;
+    }
+};
+
+PersonStore::PersonStore() : d(std::make_unique<Private>()) {}
+
+PersonStore::~PersonStore() = default;
+
+bool PersonStore::create(const QString &filePath, QString *error)
+{
+    close();
+    QFile::remove(filePath);
+    QFile::remove(filePath + QStringLiteral("-journal"));
+    sqlite3 *db = nullptr;
+    const QByteArray path = filePath.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString sql = QStringLiteral("CREATE TABLE %1 (").arg(quoted(PersonRecord::TableName));
+    const auto fields = PersonRecord::schema();
+    for (size_t i = 0; i < fields.size(); ++i)
+        sql += (i ? QStringLiteral(", ") : QString()) + quoted(fields[i].name) + QLatin1Char(' ') +
+               declaredType(fields[i]);
+    sql += QStringLiteral("); CREATE INDEX idx_item_number ON %1(%2); CREATE INDEX idx_top_position ON %1(%3);")
+               .arg(quoted(PersonRecord::TableName), quoted(Field::ItemNumber), quoted(Field::TopPosition));
+    char *message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString what = rc == SQLITE_OK ? QString()
+                                         : QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(filePath);
+        d->error = what;
+        if (error)
+            *error = what;
+        return false;
+    }
+    return true;
+}
+
+OpenResult PersonStore::open(const QString &filePath, const QString &password, ShareMode mode)
+{
+    close();
+    const QFileInfo info(filePath);
+    if (!info.exists() || !info.isFile())
+        return OpenResult::MissingFile;
+
+    const QByteArray path = filePath.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &d->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        d->fail(QStringLiteral("open"));
+        d->closeDb();
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    // Nothing below writes until the file has proved to be one of ours.
+    if (!d->setKey(password) || (mode == ShareMode::Exclusive && !d->exec("PRAGMA locking_mode = EXCLUSIVE"))) {
+        d->closeDb();
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name = ?1"));
+    int rc = SQLITE_ERROR;
+    bool hasTable = false;
+    if (s) {
+        const QByteArray table = PersonRecord::TableName.toUtf8();
+        sqlite3_bind_text(s, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+        hasTable = rc == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+        sqlite3_reset(s);
+    } else {
+        rc = sqlite3_errcode(d->db);
+    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        d->closeDb();
+        return OpenResult::Locked;
+    }
+    if (rc != SQLITE_ROW || !hasTable || !d->loadColumns()) {
+        d->closeDb();
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    if (d->column(Field::TopPosition) < 0) {
+        d->closeDb();
+        return OpenResult::OldFormat;
+    }
+    if (mode == ShareMode::Exclusive) {
+        // Take the write lock now; in exclusive locking mode it is kept until the file is closed.
+        if (!d->exec("BEGIN EXCLUSIVE")) {
+            const bool busy = sqlite3_errcode(d->db) == SQLITE_BUSY;
+            d->closeDb();
+            return busy ? OpenResult::Locked : OpenResult::NotDatabaseOrWrongPassword;
+        }
+        d->exec("COMMIT");
+    }
+    if (!d->loadRowIds() || !d->ensureIndexes()) {
+        d->closeDb();
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    d->path = filePath;
+    d->password = password;
+    d->mode = mode;
+    d->pos = 0;
+    return OpenResult::Success;
+}
+
+bool PersonStore::isProtected(const QString &filePath)
+{
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    // An unprotected store is a plain SQLite file; an encrypted one has no readable header at all.
+    return !head.isEmpty() && head != QByteArray("SQLite format 3\0", 16);
+}
+
+bool PersonStore::setPassword(const QString &password, QString *error)
+{
+    auto failed = [&](const QString &what) {
+        d->error = what;
+        if (error)
+            *error = what;
+        return false;
+    };
+    if (!d->db)
+        return failed(QStringLiteral("no database open"));
+    if (d->transactionDepth > 0)
+        return failed(QStringLiteral("a transaction is open"));
+
+    const QString path = d->path;
+    const QString oldPassword = d->password;
+    const ShareMode mode = d->mode;
+    const QString fresh = path + QStringLiteral(".rekey");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+
+    // Remember the deletion marks by position: the export renumbers rowids but keeps the order.
+    std::vector<size_t> markedPositions;
+    for (size_t i = 0; i < d->rowIds.size(); ++i)
+        if (d->marked.count(d->rowIds[i]))
+            markedPositions.push_back(i);
+    const size_t pos = d->pos;
+
+    sqlite3_stmt *attach = d->statement(QStringLiteral("ATTACH DATABASE ?1 AS rekeyed KEY ?2"));
+    if (!attach)
+        return failed(d->error);
+    const QByteArray freshUtf8 = fresh.toUtf8();
+    const QByteArray key = password.toUtf8();
+    sqlite3_bind_text(attach, 1, freshUtf8.constData(), int(freshUtf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(attach, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(attach);
+    sqlite3_reset(attach);
+    if (rc != SQLITE_DONE)
+        return failed(QStringLiteral("attach: ") + QString::fromUtf8(sqlite3_errmsg(d->db)));
+    const bool exported = d->exec("SELECT sqlcipher_export('rekeyed')");
+    const QString exportError = d->error;
+    d->exec("DETACH DATABASE rekeyed");
+    if (!exported) {
+        QFile::remove(fresh);
+        return failed(QStringLiteral("export: ") + exportError);
+    }
+    if (!platform::syncFile(fresh)) {
+        QFile::remove(fresh);
+        return failed(QStringLiteral("sync failed"));
+    }
+
+    d->closeDb();
+    if (!platform::replaceFile(fresh, path)) {
+        // The old file is untouched; keep working with it.
+        QFile::remove(fresh);
+        open(path, oldPassword, mode);
+        return failed(QStringLiteral("rename failed"));
+    }
+    if (open(path, password, mode) != OpenResult::Success)
+        return failed(QStringLiteral("reopen failed"));
+    for (size_t i : markedPositions)
+        if (i < d->rowIds.size())
+            d->marked.insert(d->rowIds[i]);
+    d->pos = std::min(pos, d->rowIds.size());
+    return true;
+}
+
+void PersonStore::close()
+{
+    d->closeDb();
+    d->path.clear();
+    d->password.clear();
+}
+
+bool PersonStore::isOpen() const { return d->db != nullptr; }
+
+QString PersonStore::filePath() const { return d->path; }
+
+bool PersonStore::hasField(const QString &fieldName) const { return d->column(fieldName) >= 0; }
+
+QString PersonStore::fieldName(const QString &name) const
+{
+    const int c = d->column(name);
+    return c < 0 ? QString() : d->columns[size_t(c)].name;
+}
+
+QString PersonStore::fieldName(int position) const
+{
+    return position >= 1 && position <= int(d->columns.size()) ? d->columns[size_t(position - 1)].name : QString();
+}
+
+int PersonStore::recordCount() const { return int(d->rowIds.size()); }
+
+bool PersonStore::goTo(int recordNumber)
+{
+    if (recordNumber < 1 || recordNumber > int(d->rowIds.size()))
+        return false;
+    d->pos = size_t(recordNumber - 1);
+    return true;
+}
+
+void PersonStore::goFirst() { d->pos = 0; }
+
+void PersonStore::skip(int count)
+{
+    const qint64 p = qint64(d->pos) + count;
+    d->pos = size_t(std::clamp<qint64>(p, 0, qint64(d->rowIds.size())));
+}
+
+bool PersonStore::isPastLast() const { return d->pos >= d->rowIds.size(); }
+
+int PersonStore::currentRecordNumber() const { return int(d->pos) + 1; }
+
+qint64 PersonStore::currentRowId() const { return d->currentRow(); }
+
+bool PersonStore::find(const QString &fieldName, const QVariant &value)
+{
+    const int c = d->column(fieldName);
+    if (!d->db || c < 0 || d->pos >= d->rowIds.size()) {
+        d->pos = d->rowIds.size();
+        return false;
+    }
+    return d->findFrom(d->currentRow(), c, value);
+}
+
+bool PersonStore::findIf(const QStringList &columns, const std::function<bool(const ScanRow &)> &predicate)
+{
+    if (!d->db || d->pos >= d->rowIds.size()) {
+        d->pos = d->rowIds.size();
+        return false;
+    }
+    std::vector<FieldType> types;
+    QString list;
+    for (const QString &name : columns) {
+        const int c = d->column(name);
+        if (c < 0)
+            return false;
+        types.push_back(d->columns[size_t(c)].type);
+        list += QStringLiteral(", ") + quoted(d->columns[size_t(c)].name);
+    }
+    sqlite3_stmt *s =
+        d->statement(QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid").arg(list, d->table()));
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s, 1, d->currentRow());
+    const StatementRow row(s, types, 1);
+    qint64 found = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (predicate(row)) {
+            found = row.rowId();
+            break;
+        }
+    }
+    sqlite3_reset(s);
+    if (!found) {
+        d->pos = d->rowIds.size();
+        return false;
+    }
+    d->positionOn(found);
+    return true;
+}
+
+bool PersonStore::findRecord(double itemNumber)
+{
+    if (find(Field::ItemNumber, itemNumber))
+        return true;
+    goFirst();
+    return find(Field::ItemNumber, itemNumber);
+}
+
+qint64 PersonStore::maximum(const QString &fieldName) const
+{
+    const int c = d->column(fieldName);
+    if (!d->db || c < 0)
+        return 0;
+    sqlite3_stmt *s = d->statement(
+        QStringLiteral("SELECT max(%1) FROM %2").arg(quoted(d->columns[size_t(c)].name), d->table()));
+    if (!s)
+        return 0;
+    const qint64 value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    return value;
+}
+
+qint64 PersonStore::maximum(const QString &fieldName, const QString &filterField, const QVariant &filterValue) const
+{
+    const int c = d->column(fieldName);
+    const int f = d->column(filterField);
+    if (!d->db || c < 0 || f < 0)
+        return 0;
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT max(%1) FROM %2 WHERE %3 = ?1")
+                                       .arg(quoted(d->columns[size_t(c)].name), d->table(),
+                                            quoted(d->columns[size_t(f)].name)));
+    if (!s)
+        return 0;
+    bindValue(s, 1, d->columns[size_t(f)], filterValue);
+    const qint64 value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    return value;
+}
+
+bool PersonStore::addBlankRecord()
+{
+    if (!d->db)
+        return false;
+    sqlite3_stmt *s = d->statement(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table()));
+    if (!s || sqlite3_step(s) != SQLITE_DONE) {
+        if (s)
+            sqlite3_reset(s);
+        return d->fail(QStringLiteral("add record"));
+    }
+    sqlite3_reset(s);
+    const qint64 row = sqlite3_last_insert_rowid(d->db);
+    if (d->rowIds.empty() || row > d->rowIds.back())
+        d->rowIds.push_back(row);
+    else
+        d->loadRowIds();
+    d->positionOn(row);
+    return true;
+}
+
+bool PersonStore::appendRecord(const PersonRecord &rec)
+{
+    if (!d->db)
+        return false;
+    std::vector<std::pair<QString, QVariant>> values;
+    const auto fields = PersonRecord::schema();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (d->column(fields[i].name) >= 0)
+            values.emplace_back(fields[i].name, rec.value(int(i)));
+    StoreTransaction tx(*this);
+    return addBlankRecord() && write(values) && tx.commit();
+}
+
+QVariant PersonStore::read(const QString &fieldName) const
+{
+    const int c = d->column(fieldName);
+    if (c < 0)
+        return {};
+    const Column &col = d->columns[size_t(c)];
+    if (!d->db || d->pos >= d->rowIds.size())
+        return PersonRecord::emptyValue(col.type);
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoted(col.name), d->table()));
+    if (!s)
+        return PersonRecord::emptyValue(col.type);
+    sqlite3_bind_int64(s, 1, d->currentRow());
+    QVariant value = sqlite3_step(s) == SQLITE_ROW ? d->columnValue(s, 0, col.type) : PersonRecord::emptyValue(col.type);
+    sqlite3_reset(s);
+    return value;
+}
+
+QVariant PersonStore::read(int position) const
+{
+    const QString name = fieldName(position);
+    return name.isEmpty() ? QVariant() : read(name);
+}
+
+bool PersonStore::write(const QString &fieldName, const QVariant &value)
+{
+    return write(std::vector<std::pair<QString, QVariant>>{{fieldName, value}});
+}
+
+bool PersonStore::write(int position, const QVariant &value)
+{
+    const QString name = fieldName(position);
+    return !name.isEmpty() && write(name, value);
+}
+
+bool PersonStore::write(const std::vector<std::pair<QString, QVariant>> &values)
+{
+    if (!d->db || d->pos >= d->rowIds.size())
+        return false;
+    if (values.empty())
+        return true;
+    QString assignments;
+    std::vector<int> cols;
+    for (const auto &[name, value] : values) {
+        const int c = d->column(name);
+        if (c < 0)
+            return d->fail(QStringLiteral("no field ") + name);
+        cols.push_back(c);
+        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) +
+                       quoted(d->columns[size_t(c)].name) + QStringLiteral(" = ?") + QString::number(cols.size());
+    }
+    sqlite3_stmt *s = d->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                       .arg(d->table(), assignments, QString::number(cols.size() + 1)));
+    if (!s)
+        return false;
+    for (size_t i = 0; i < cols.size(); ++i)
+        bindValue(s, int(i + 1), d->columns[size_t(cols[i])], values[i].second);
+    sqlite3_bind_int64(s, int(cols.size() + 1), d->currentRow());
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || d->fail(QStringLiteral("write"));
+}
+
+std::optional<PersonRecord> PersonStore::readRecord() const
+{
+    if (!d->db || d->pos >= d->rowIds.size())
+        return std::nullopt;
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(d->table()));
+    if (!s)
+        return std::nullopt;
+    sqlite3_bind_int64(s, 1, d->currentRow());
+    if (sqlite3_step(s) != SQLITE_ROW) {
+        sqlite3_reset(s);
+        return std::nullopt;
+    }
+    PersonRecord rec;
+    for (size_t c = 0; c < d->columns.size(); ++c) {
+        const int index = PersonRecord::indexOf(d->columns[c].name);
+        if (index >= 0)
+            rec.setValue(index, d->columnValue(s, int(c), d->columns[c].type));
+    }
+    sqlite3_reset(s);
+    return rec;
+}
+
+bool PersonStore::markDeleted()
+{
+    if (!d->db || d->pos >= d->rowIds.size())
+        return false;
+    d->marked.insert(d->currentRow());
+    return true;
+}
+
+bool PersonStore::isMarkedDeleted() const { return d->marked.count(d->currentRow()) > 0; }
+
+bool PersonStore::purgeDeleted()
+{
+    if (!d->db)
+        return false;
+    if (d->marked.empty())
+        return true;
+    sqlite3_stmt *s = d->statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d->table()));
+    if (!s)
+        return false;
+    StoreTransaction tx(*this);
+    for (qint64 row : d->marked) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, row);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            sqlite3_reset(s);
+            return d->fail(QStringLiteral("purge"));
+        }
+    }
+    sqlite3_reset(s);
+    if (!tx.commit())
+        return false;
+    std::erase_if(d->rowIds, [this](qint64 row) { return d->marked.count(row) > 0; });
+    d->marked.clear();
+    d->pos = 0;
+    return true;
+}
+
+bool PersonStore::scan(const QStringList &columns, const std::function<bool(const ScanRow &)> &callback) const
+{
+    if (!d->db)
+        return false;
+    std::vector<FieldType> types;
+    QString list;
+    for (const QString &name : columns) {
+        const int c = d->column(name);
+        if (c < 0)
+            return d->fail(QStringLiteral("no field ") + name);
+        types.push_back(d->columns[size_t(c)].type);
+        list += QStringLiteral(", ") + quoted(d->columns[size_t(c)].name);
+    }
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT rowid%1 FROM %2 ORDER BY rowid").arg(list, d->table()));
+    if (!s)
+        return false;
+    const StatementRow row(s, types, 1);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!callback(row)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || d->fail(QStringLiteral("scan"));
+}
+
+bool PersonStore::beginTransaction()
+{
+    if (!d->db)
+        return false;
+    if (d->transactionDepth == 0 && !d->exec("BEGIN IMMEDIATE"))
+        return false;
+    ++d->transactionDepth;
+    return true;
+}
+
+bool PersonStore::commit()
+{
+    if (!d->db || d->transactionDepth == 0)
+        return false;
+    if (d->transactionDepth > 1) {
+        --d->transactionDepth;
+        return true;
+    }
+    if (!d->exec("COMMIT")) {
+        rollback();
+        return false;
+    }
+    d->transactionDepth = 0;
+    return true;
+}
+
+void PersonStore::rollback()
+{
+    if (!d->db || d->transactionDepth == 0)
+        return;
+    d->exec("ROLLBACK");
+    d->transactionDepth = 0;
+    // Records added inside the transaction are gone again.
+    const qint64 row = d->currentRow();
+    d->loadRowIds();
+    d->positionOn(row);
+}
+
+QString PersonStore::lastError() const { return d->error; }
+
+sqlite3 *PersonStore::handle() const { return d->db; }
+
+} // namespace yw
