@@ -500,6 +500,9 @@ bool PersonStore::setPassword(const QString &password, QString *error)
             markedPositions.push_back(i);
     const size_t pos = d->pos;
 
+    // The connection may not create files, so the new file starts as an empty one made here.
+    if (QFile empty(fresh); !empty.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("cannot write ") + fresh);
     sqlite3_stmt *attach = d->statement(QStringLiteral("ATTACH DATABASE ?1 AS rekeyed KEY ?2"));
     if (!attach)
         return failed(d->error);
@@ -509,8 +512,10 @@ bool PersonStore::setPassword(const QString &password, QString *error)
     sqlite3_bind_text(attach, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(attach);
     sqlite3_reset(attach);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        QFile::remove(fresh);
         return failed(QStringLiteral("attach: ") + QString::fromUtf8(sqlite3_errmsg(d->db)));
+    }
     const bool exported = d->exec("SELECT sqlcipher_export('rekeyed')");
     const QString exportError = d->error;
     d->exec("DETACH DATABASE rekeyed");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/PersonStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+// A temporary folder with a freshly created store, open in the given mode.
+class StoreFixture : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    yw::PersonStore store;
+
+    QString path(const QString &name = QStringLiteral("测试.edb")) const { return dir.filePath(name); }
+
+    void createOpen(yw::ShareMode mode = yw::ShareMode::Shared, const QString &name = QStringLiteral("测试.edb"))
+    {
+        ASSERT_TRUE(store.create(path(name)));
+        ASSERT_EQ(store.open(path(name), QString(), mode), yw::OpenResult::Success);
+    }
+
+    // Appends one record per number, named "人N", in the given order.
+    void addNumbered(std::initializer_list<int> numbers)
+    {
+        for (int n : numbers) {
+            yw::PersonRecord r;
+            r.setValue(yw::Field::ItemNumber, n);
+            r.setValue(yw::Field::ItemName, QStringLiteral("人%1").arg(n));
+            ASSERT_TRUE(store.appendRecord(r));
+        }
+    }
+
+    static QByteArray fileBytes(const QString &p)
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
