@@ -2,10 +2,12 @@
 
 #include <QString>
 
-namespace yw {
+namespace yw
+{
 
 // Section names of the general settings; each holds the single entry "SET".
-namespace SettingKey {
+namespace SettingKey
+{
 inline const QString InterfaceColour = QStringLiteral("JMYS");
 inline const QString HideEvaluation = QStringLiteral("YCRJPG");
 inline const QString HideCustomer = QStringLiteral("YCKHPG");
@@ -37,12 +39,12 @@ struct MailAccount {
 class AppSettings
 {
 public:
-    // settingsFolder: where "SET.DLL" lives. runDriveRoot: the mount point of the volume holding the program's
-    // folder, which "SJKML" stores as "▲"; empty (or "/") means nothing is replaced.
+    // settingsFolder: where "SET.DLL" lives (with or without a trailing "/"). runDriveRoot: the mount point of the
+    // volume holding the program's folder, which "SJKML" stores as "▲"; empty (or "/") means nothing is replaced.
     AppSettings(const QString &settingsFolder, const QString &runDriveRoot);
 
     // The subfolder "缘网簿设置" of the program's folder when it can be written, else the per-user configuration
-    // folder. Creates it when missing.
+    // folder. Creates it when missing. Returned without a trailing "/".
     static QString settingsFolderFor(const QString &programFolder);
     // The mount point of the volume that holds the folder, with a trailing "/"; empty when that is "/".
     static QString driveRootFor(const QString &folder);
@@ -57,6 +59,8 @@ public:
     // Entry "SET" of a general setting's section, with the default of the settings table when missing.
     QString readSetting(const QString &key) const;
     void writeSetting(const QString &key, const QString &text);
+    // The default of a general setting; empty for a key the table does not know.
+    static QString defaultSetting(const QString &key);
 
     // Logical settings by the reading rule of each key ("DRZTXYC" is true unless exactly "假", every other
     // logical setting true only if exactly "真"); written as "真"/"假".
