@@ -1,0 +1,178 @@
+#include "ReferenceDatabase.h"
+
+#include "common/DateText.h"
+#include "store/PersonStore.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <vector>
+
+namespace yw::bench {
+
+namespace {
+
+constexpr int TopGroups = 10;
+constexpr int SubGroups = 10; // under each top group
+constexpr int GroupCount = 3 + TopGroups + TopGroups * SubGroups + 1;
+
+const char16_t *const Surnames[] = {u"王", u"李", u"张", u"刘", u"陈", u"杨", u"黄", u"赵", u"吴", u"周",
+                                    u"徐", u"孙", u"马", u"朱", u"胡", u"郭", u"何", u"林", u"罗", u"高"};
+const char16_t *const Given[] = {u"伟", u"芳", u"娜", u"秀英", u"敏", u"静", u"丽", u"强", u"磊", u"军",
+                                 u"洋", u"勇", u"艳", u"杰", u"娟", u"涛", u"明", u"超", u"秀兰", u"霞"};
+const char16_t *const Cities[] = {u"北京市朝阳区", u"上海市浦东新区", u"广州市天河区", u"成都市武侯区",
+                                  u"杭州市西湖区", u"武汉市洪山区", u"南京市鼓楼区", u"西安市雁塔区"};
+
+QByteArray childList(const std::vector<int> &numbers)
+{
+    QByteArray b;
+    b.reserve(qsizetype(numbers.size() * 4));
+    for (int n : numbers) {
+        const quint32 v = quint32(n);
+        const char bytes[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        b.append(bytes, 4);
+    }
+    return b;
+}
+
+QString pick(QRandomGenerator &rng, const char16_t *const *list, int size)
+{
+    return QString::fromUtf16(list[rng.bounded(size)]);
+}
+
+PersonRecord person(QRandomGenerator &rng, int number)
+{
+    PersonRecord r;
+    const QString name = pick(rng, Surnames, 20) + pick(rng, Given, 20) + (rng.bounded(3) ? pick(rng, Given, 20) : QString());
+    const QDate birthday = QDate(1950, 1, 1).addDays(rng.bounded(20000));
+    const QString city = pick(rng, Cities, 8);
+    r.setValue(Field::ItemNumber, number);
+    r.setValue(Field::ItemName, name);
+    r.setValue(Field::Name, name);
+    r.setValue(Field::GenderField, rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
+    r.setValue(QStringLiteral("出生日"), text::dateText(birthday));
+    r.setValue(QStringLiteral("生日准确"), rng.bounded(2) == 1);
+    r.setValue(QStringLiteral("个人电话"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
+    r.setValue(QStringLiteral("个人电邮"), QStringLiteral("user%1@example.com").arg(number));
+    r.setValue(QStringLiteral("QQ号"), QString::number(rng.bounded(10000, 999999999)));
+    r.setValue(QStringLiteral("居住地址"), city + QStringLiteral("幸福路%1号").arg(rng.bounded(1, 999)));
+    r.setValue(QStringLiteral("与己关系"), rng.bounded(2) ? QStringLiteral("同学") : QStringLiteral("同事"));
+    r.setValue(QStringLiteral("一般备注"), QStringLiteral("认识于%1年的一次聚会，为人热情，擅长沟通。").arg(1990 + rng.bounded(35)));
+    r.setValue(QStringLiteral("单位名称"), city.left(2) + QStringLiteral("某某科技有限公司"));
+    r.setValue(QStringLiteral("职位"), rng.bounded(2) ? QStringLiteral("经理") : QStringLiteral("工程师"));
+    for (const char *level : {"职权级别", "商业收入", "技术级别", "人际能量", "诚信级别", "助人级别", "债务级别",
+                              "违法风险", "关系级别"})
+        r.setValue(QString::fromUtf8(level), rng.bounded(0, 8));
+    if (rng.bounded(4) == 0) {
+        QString events;
+        for (int i = 0, n = rng.bounded(1, 4); i < n; ++i) {
+            const QDate when = QDate(2026, 1, 1).addDays(rng.bounded(730));
+            events += QStringLiteral("拜访客户■带上样品■先电话预约■%1■3■1■待执行■假■◎").arg(text::dateText(when));
+        }
+        r.setValue(QStringLiteral("当前事务"), events);
+    }
+    if (rng.bounded(10) == 0)
+        r.setValue(QStringLiteral("需求商品"), QStringLiteral("办公用纸■A4■箱■120■◎打印机墨盒■黑色■个■80■◎"));
+    if (rng.bounded(10) == 0)
+        r.setValue(QStringLiteral("图片资料"), QStringLiteral("⊙合影%1.jpg◎").arg(number));
+    return r;
+}
+
+bool generate(const QString &path, const ReferenceShape &shape)
+{
+    QRandomGenerator rng(20261213);
+    PersonStore store;
+    if (!store.create(path) || store.open(path, {}, ShareMode::Shared) != OpenResult::Success)
+        return false;
+    StoreTransaction tx(store);
+
+    // Numbers: 1 root, 2..4 common groups, then top groups, sub groups and the big group, then persons.
+    const int firstTop = 5;
+    const int firstSub = firstTop + TopGroups;
+    const int bigGroup = firstSub + TopGroups * SubGroups;
+    const int firstPerson = bigGroup + 1;
+    const int persons = shape.persons;
+    const int big = std::min(shape.bigGroupChildren, persons / 2);
+
+    std::vector<std::vector<int>> children(size_t(firstPerson + persons));
+    children[1] = {2, 3, 4};
+    for (int t = 0; t < TopGroups; ++t)
+        for (int s = 0; s < SubGroups; ++s)
+            children[size_t(firstTop + t)].push_back(firstSub + t * SubGroups + s);
+    children[size_t(firstTop)].push_back(bigGroup);
+    for (int p = 0; p < persons; ++p) {
+        const int number = firstPerson + p;
+        const int parent = p < big ? bigGroup : firstSub + rng.bounded(TopGroups * SubGroups);
+        children[size_t(parent)].push_back(number);
+        // Some persons are listed under a second group as well.
+        if (rng.bounded(20) == 0)
+            children[size_t(firstSub + rng.bounded(TopGroups * SubGroups))].push_back(number);
+        // And some persons have a few children of their own (a family).
+        if (p > 10 && rng.bounded(50) == 0)
+            children[size_t(number)].push_back(firstPerson + rng.bounded(p));
+    }
+    for (int g = 2; g <= 4; ++g)
+        children[size_t(g)].push_back(firstPerson + g);
+
+    auto group = [&](int number, const QString &name, int top) {
+        PersonRecord r;
+        r.setValue(Field::ItemNumber, number);
+        r.setValue(Field::ItemName, name);
+        r.setValue(Field::GenderField, Gender::Group);
+        r.setValue(Field::TopPosition, top);
+        r.setValue(Field::Children, childList(children[size_t(number)]));
+        return store.appendRecord(r);
+    };
+    PersonRecord root = PersonRecord::rootRecord();
+    root.setValue(Field::Children, childList(children[1]));
+    bool ok = store.appendRecord(root);
+    const char16_t *common[] = {u"亲人", u"朋友", u"同事"};
+    for (int g = 0; g < 3; ++g)
+        ok = ok && group(2 + g, QString::fromUtf16(common[g]), 0);
+    for (int t = 0; t < TopGroups; ++t)
+        ok = ok && group(firstTop + t, QStringLiteral("圈子%1").arg(t + 1), t + 2);
+    for (int s = 0; s < TopGroups * SubGroups; ++s)
+        ok = ok && group(firstSub + s, QStringLiteral("小组%1").arg(s + 1), 0);
+    ok = ok && group(bigGroup, QStringLiteral("大客户群"), 0);
+    for (int p = 0; ok && p < persons; ++p) {
+        PersonRecord r = person(rng, firstPerson + p);
+        r.setValue(Field::Children, childList(children[size_t(firstPerson + p)]));
+        ok = store.appendRecord(r);
+    }
+    return ok && tx.commit();
+}
+
+} // namespace
+
+int firstPersonNumber(const ReferenceShape &) { return 5 + TopGroups + TopGroups * SubGroups + 1; }
+
+QString referenceDatabase(const ReferenceShape &shape, const QString &password)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("yw-bench"));
+    QDir().mkpath(folder);
+    const QString base = QStringLiteral("%1/ref-v1-%2-%3").arg(folder).arg(shape.persons).arg(shape.bigGroupChildren);
+    const QString plain = base + QStringLiteral(".edb");
+    if (!QFile::exists(plain)) {
+        const QString partial = base + QStringLiteral(".partial.edb");
+        if (!generate(partial, shape) || !QFile::rename(partial, plain))
+            return {};
+    }
+    if (password.isEmpty())
+        return plain;
+    const QString locked = base + QStringLiteral("-locked.edb");
+    if (!QFile::exists(locked)) {
+        const QString partial = base + QStringLiteral(".partial-locked.edb");
+        QFile::remove(partial);
+        PersonStore store;
+        if (!QFile::copy(plain, partial) || store.open(partial, {}, ShareMode::Shared) != OpenResult::Success ||
+            !store.setPassword(password))
+            return {};
+        store.close();
+        QFile::rename(partial, locked);
+    }
+    return locked;
+}
+
+} // namespace yw::bench
