@@ -34,6 +34,8 @@ struct Plain {
             const QByteArray k = password.toUtf8();
             sqlite3_key(db, k.constData(), int(k.size()));
         }
+        // As the store holds its file: without this every statement would take and drop the file lock.
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     }
     ~Plain() { sqlite3_close(db); }
     sqlite3_stmt *prepare(const char *sql) const
@@ -71,7 +73,7 @@ void BM_FindRecord(benchmark::State &state)
 void BM_FindRecord_Floor(benchmark::State &state)
 {
     Plain plain(referenceFor(state));
-    sqlite3_stmt *s = plain.prepare("SELECT rowid FROM \"缘网簿\" WHERE \"项目编号\" = ?1 ORDER BY rowid LIMIT 1");
+    sqlite3_stmt *s = plain.prepare("SELECT rowid FROM \"缘网簿\" WHERE \"项目编号\" = ?1 LIMIT 1");
     const auto numbers = randomNumbers(int(state.range(0)), 4096);
     size_t i = 0;
     for (auto _ : state) {
@@ -181,7 +183,6 @@ void BM_AddAndWriteRecord_Floor(benchmark::State &state)
 {
     const QString path = scratchCopy(state, ".addfloor.edb");
     Plain plain(path);
-    sqlite3_exec(plain.db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_stmt *s = plain.prepare("INSERT INTO \"缘网簿\" (\"项目编号\", \"项目名称\", \"性别\", \"顶层位置号\", "
                                     "\"子项编号数据\") VALUES (?1, ?2, ?3, ?4, ?5)");
     int number = 1 << 24;

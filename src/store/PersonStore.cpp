@@ -171,6 +171,9 @@ struct PersonStore::Private {
     size_t pos = 0;
     std::unordered_set<qint64> marked;
     QHash<QString, sqlite3_stmt *> statements;
+    // Per-column statements of the hot paths, so that no SQL text is built for them after the first use.
+    enum StatementKind { FindKind, ReadKind, WriteKind, MaximumKind, KindCount };
+    std::vector<sqlite3_stmt *> columnStatements;
     int transactionDepth = 0;
     QString error;
 
@@ -181,6 +184,7 @@ struct PersonStore::Private {
         for (sqlite3_stmt *s : std::as_const(statements))
             sqlite3_finalize(s);
         statements.clear();
+        columnStatements.clear();
         if (db)
             sqlite3_close(db);
         db = nullptr;
@@ -228,6 +232,19 @@ struct PersonStore::Private {
         }
         statements.insert(sql, s);
         return s;
+    }
+
+    template <typename MakeSql> sqlite3_stmt *columnStatement(StatementKind kind, int c, MakeSql makeSql)
+    {
+        const size_t slot = size_t(kind) * columns.size() + size_t(c);
+        if (columnStatements.size() != size_t(KindCount) * columns.size())
+            columnStatements.assign(size_t(KindCount) * columns.size(), nullptr);
+        if (sqlite3_stmt *s = columnStatements[slot]) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return s;
+        }
+        return columnStatements[slot] = statement(makeSql());
     }
 
     int column(const QString &name) const
@@ -295,9 +312,10 @@ struct PersonStore::Private {
     bool findFrom(qint64 fromRow, int c, const QVariant &value)
     {
         const Column &col = columns[size_t(c)];
-        sqlite3_stmt *s = statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?1 AND rowid >= ?2 "
-                                                   "ORDER BY rowid LIMIT 1")
-                                        .arg(table(), quoted(col.name)));
+        sqlite3_stmt *s = columnStatement(FindKind, c, [&] {
+            return QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?1 AND rowid >= ?2 ORDER BY rowid LIMIT 1")
+                .arg(table(), quoted(col.name));
+        });
         if (!s)
             return false;
         if (col.type == FieldType::Integer) {
@@ -652,8 +670,9 @@ qint64 PersonStore::maximum(const QString &fieldName) const
     const int c = d->column(fieldName);
     if (!d->db || c < 0)
         return 0;
-    sqlite3_stmt *s = d->statement(
-        QStringLiteral("SELECT max(%1) FROM %2").arg(quoted(d->columns[size_t(c)].name), d->table()));
+    sqlite3_stmt *s = d->columnStatement(Private::MaximumKind, c, [&] {
+        return QStringLiteral("SELECT max(%1) FROM %2").arg(quoted(d->columns[size_t(c)].name), d->table());
+    });
     if (!s)
         return 0;
     const qint64 value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
@@ -719,7 +738,9 @@ QVariant PersonStore::read(const QString &fieldName) const
     const Column &col = d->columns[size_t(c)];
     if (!d->db || d->pos >= d->rowIds.size())
         return PersonRecord::emptyValue(col.type);
-    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoted(col.name), d->table()));
+    sqlite3_stmt *s = d->columnStatement(Private::ReadKind, c, [&] {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoted(col.name), d->table());
+    });
     if (!s)
         return PersonRecord::emptyValue(col.type);
     sqlite3_bind_int64(s, 1, d->currentRow());
@@ -761,8 +782,12 @@ bool PersonStore::write(const std::vector<std::pair<QString, QVariant>> &values)
         assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) +
                        quoted(d->columns[size_t(c)].name) + QStringLiteral(" = ?") + QString::number(cols.size());
     }
-    sqlite3_stmt *s = d->statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                       .arg(d->table(), assignments, QString::number(cols.size() + 1)));
+    auto makeSql = [&] {
+        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+            .arg(d->table(), assignments, QString::number(cols.size() + 1));
+    };
+    sqlite3_stmt *s = cols.size() == 1 ? d->columnStatement(Private::WriteKind, cols[0], makeSql)
+                                       : d->statement(makeSql());
     if (!s)
         return false;
     for (size_t i = 0; i < cols.size(); ++i)
