@@ -1,13 +1,25 @@
+#include "app/AppEnvironment.h"
+#include "app/MainWindow.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtShell.h"
+#include "platform/SystemClock.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("缘网簿"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("我的缘网簿 V2.5"));
-    window.resize(1020, 735);
+    // Hiding to the tray leaves no window on screen; the program ends only through its own commands.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    yw::QtDialogs dialogs;
+    yw::QtShell shell;
+    yw::SystemClock clock;
+    const yw::AppEnvironment environment{QCoreApplication::applicationDirPath(), &dialogs, &shell, &clock};
+
+    yw::MainWindow window(environment);
+    QObject::connect(&window, &yw::MainWindow::programEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     return app.exec();
 }

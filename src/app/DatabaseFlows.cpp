@@ -1,0 +1,230 @@
+#include "app/DatabaseFlows.h"
+
+#include "app/AppSettings.h"
+#include "app/DatabasePaths.h"
+#include "app/LoadingWindow.h"
+#include "app/MainWindow.h"
+#include "app/SettingsPage.h"
+#include "app/WaitCursor.h"
+#include "platform/Dialogs.h"
+#include "store/PersonStore.h"
+#include "tree/TreeItems.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace yw
+{
+
+namespace
+{
+
+const QString NeedDatabase = QStringLiteral("请打开一个数据库或新建一个数据库再操作。");
+
+} // namespace
+
+DatabaseFlows::DatabaseFlows(MainWindow &window) : m_window(window) {}
+
+void DatabaseFlows::closeTables()
+{
+    m_window.store().close();
+}
+
+void DatabaseFlows::closeDatabase()
+{
+    closeTables();
+    // A password window still open belongs to the database that is closing.
+    m_window.closeNewPasswordWindow();
+    AppState &state = m_window.state();
+    state.databasePath.clear();
+    m_window.settingsPage()->showDatabasePath({});
+    state.databaseOpen = false;
+    // The password and the path of the closed database must not outlive it: the tray would ask for the old
+    // password and a later showMainTree would bring back the old person's path.
+    state.databasePassword.clear();
+    state.currentItemNumber = 0;
+    state.currentPathText.clear();
+    m_window.mainTree()->clear();
+    m_window.setStatusText(0, {});
+    m_window.setStatusText(1, {});
+}
+
+QString DatabaseFlows::initialFolder() const
+{
+    return DatabasePaths::initialDialogFolder(m_window.settings().readDatabaseFolder(), m_window.state().runFolder);
+}
+
+void DatabaseFlows::useFoldersOf(const QString &databasePath)
+{
+    AppState &state = m_window.state();
+    state.databaseFolder = DatabasePaths::folderOf(databasePath);
+    state.relatedFilesFolder = DatabasePaths::relatedFilesFolder(state.databaseFolder);
+    m_window.settingsPage()->showRelatedFilesFolder(state.relatedFilesFolder);
+    if (!QFileInfo(state.relatedFilesFolder).isDir())
+        QDir().mkpath(state.relatedFilesFolder);
+    m_window.settings().writeDatabaseFolder(state.databaseFolder);
+}
+
+void DatabaseFlows::addRootRecord()
+{
+    m_window.store().appendRecord(PersonRecord::rootRecord());
+    QTreeWidgetItem *root = TreeItems::create(QStringLiteral("我"), 10, 0, 1);
+    m_window.mainTree()->addTopLevelItem(root);
+    m_window.mainTree()->setCurrentItem(root);
+}
+
+void DatabaseFlows::forgetFailedDatabase()
+{
+    m_window.state().databasePath.clear();
+    m_window.state().databasePassword.clear();
+    m_window.settingsPage()->showDatabasePath({});
+    m_window.reshowStartChooser();
+}
+
+bool DatabaseFlows::createDatabase()
+{
+    closeDatabase();
+    Dialogs &dialogs = m_window.dialogs();
+    m_window.hideStartChooser();
+    const QString chosen = dialogs.saveFile(QStringLiteral("新建人际数据库"), initialFolder(),
+                                            DatabasePaths::fileFilter(), OverwriteCheck::ByCaller);
+    if (chosen.isEmpty()) {
+        m_window.reshowStartChooser();
+        return false;
+    }
+    // The name may have changed on its way (lower case, extension), so the file it names now is checked here.
+    const QString path = DatabasePaths::forNewDatabase(chosen);
+    if (QFileInfo::exists(path) &&
+        !dialogs.ask(QStringLiteral("文件“%1”已存在，是否用新数据库替换它？").arg(QDir::toNativeSeparators(path)))) {
+        m_window.reshowStartChooser();
+        return false;
+    }
+
+    AppState &state = m_window.state();
+    PersonStore &store = m_window.store();
+    WaitCursor wait;
+    if (!store.create(path)) {
+        wait.release();
+        dialogs.fail(QStringLiteral("无法建立数据库文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        m_window.reshowStartChooser();
+        return false;
+    }
+    state.databasePath = path;
+    m_window.settingsPage()->showDatabasePath(path);
+    useFoldersOf(path);
+    if (store.open(path, {}, ShareMode::Shared) != OpenResult::Success) {
+        wait.release();
+        m_window.reshowStartChooser();
+        return false;
+    }
+    state.databaseOpen = true;
+    m_window.destroyStartChooser();
+    addRootRecord();
+    wait.release();
+    m_window.openNewPasswordWindow();
+    return true;
+}
+
+bool DatabaseFlows::openDatabase()
+{
+    closeDatabase();
+    Dialogs &dialogs = m_window.dialogs();
+    m_window.hideStartChooser();
+    const QString chosen =
+        dialogs.openFile(QStringLiteral("打开人际数据库"), initialFolder(), DatabasePaths::fileFilter());
+    if (chosen.isEmpty()) {
+        m_window.reshowStartChooser();
+        return false;
+    }
+    AppState &state = m_window.state();
+    PersonStore &store = m_window.store();
+    state.databasePath = chosen;
+    m_window.settingsPage()->showDatabasePath(chosen);
+
+    QString password;
+    if (PersonStore::isProtected(chosen))
+        password =
+            dialogs.password(QStringLiteral("输入密码"), QStringLiteral("请输入数据库密码：")).value_or(QString());
+    state.databasePassword = password;
+
+    auto wait = std::make_unique<WaitCursor>();
+    const OpenResult result = store.open(chosen, password, ShareMode::Exclusive);
+    if (result == OpenResult::OldFormat) {
+        store.close();
+        wait.reset();
+        dialogs.inform(QStringLiteral("很抱歉，本软件再不支持2.5版以前的数据库。"));
+        forgetFailedDatabase();
+        return false;
+    }
+    if (result != OpenResult::Success) {
+        wait.reset();
+        dialogs.inform(QStringLiteral("末能打开此数据库文件。"));
+        forgetFailedDatabase();
+        return false;
+    }
+    useFoldersOf(chosen);
+
+    auto *loading = new LoadingWindow(&m_window);
+    loading->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    state.databaseOpen = true;
+    m_window.destroyStartChooser();
+    if (store.recordCount() == 0)
+        addRootRecord();
+    m_window.setStatusText(1, QStringLiteral("无提醒"));
+    delete loading;
+    return true;
+}
+
+bool DatabaseFlows::protectNewDatabase(const QString &password)
+{
+    WaitCursor wait;
+    if (!m_window.state().databaseOpen || !m_window.store().setPassword(password)) {
+        wait.release();
+        m_window.dialogs().fail(QStringLiteral("数据库密码设置失败。"));
+        return false;
+    }
+    m_window.state().databasePassword = password;
+    return true;
+}
+
+void DatabaseFlows::changePassword()
+{
+    Dialogs &dialogs = m_window.dialogs();
+    AppState &state = m_window.state();
+    SettingsPage *page = m_window.settingsPage();
+    if (!state.databaseOpen) {
+        dialogs.inform(NeedDatabase);
+        return;
+    }
+    if (page->oldPassword() != state.databasePassword) {
+        dialogs.inform(QStringLiteral("您输入的数据库原密码不正确。"));
+        page->clearOldPassword();
+        page->focusOldPassword();
+        return;
+    }
+    if (page->newPassword() != page->repeatedPassword()) {
+        dialogs.inform(QStringLiteral("您输入的新密码前后不同，请重新输入"));
+        page->clearNewPasswords();
+        page->focusNewPassword();
+        return;
+    }
+    const QString password = page->newPassword();
+    WaitCursor wait;
+    const bool changed = m_window.store().setPassword(password);
+    wait.release();
+    if (!changed) {
+        dialogs.fail(QStringLiteral("数据库密码设置失败。"));
+        return;
+    }
+    state.databasePassword = password;
+    dialogs.inform(QStringLiteral("数据库密码设置成功。"));
+    page->clearOldPassword();
+    page->clearNewPasswords();
+}
+
+} // namespace yw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace yw
+{
+
+class MainWindow;
+
+// The user's work with database files: closing the open one, creating a new one, opening an existing one and
+// changing its password, with every dialog and message on the way.
+class DatabaseFlows
+{
+public:
+    explicit DatabaseFlows(MainWindow &window);
+
+    // Ends the work with the open database and empties everything that showed it.
+    void closeDatabase();
+    // Closes the table and nothing else; used when the program ends.
+    void closeTables();
+    bool createDatabase();
+    bool openDatabase();
+    // The settings page's password frame.
+    void changePassword();
+    // The choice of the window "是否为新数据库设置密码"; false when the file could not be protected.
+    bool protectNewDatabase(const QString &password);
+
+private:
+    QString initialFolder() const;
+    void useFoldersOf(const QString &databasePath);
+    void addRootRecord();
+    void forgetFailedDatabase();
+
+    MainWindow &m_window;
+};
+
+} // namespace yw

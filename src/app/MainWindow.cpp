@@ -1,0 +1,578 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutWindow.h"
+#include "app/AppSettings.h"
+#include "app/CommandBars.h"
+#include "app/DatabaseFlows.h"
+#include "app/HelpFile.h"
+#include "app/NewPasswordWindow.h"
+#include "app/SettingsPage.h"
+#include "app/StartChooser.h"
+#include "app/TrayIcon.h"
+#include "customer/CustomerPage.h"
+#include "evaluation/EvaluationPage.h"
+#include "events/EventsPage.h"
+#include "excel/ExportPage.h"
+#include "files/RelatedFilesPage.h"
+#include "pages/CareerPage.h"
+#include "pages/GeneralPage.h"
+#include "pages/PersonalPage.h"
+#include "platform/Dialogs.h"
+#include "platform/Shell.h"
+#include "print/PrintPage.h"
+#include "search/SearchPage.h"
+#include "store/PersonStore.h"
+#include "tools/ToolsPage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace yw
+{
+
+namespace
+{
+
+constexpr QSize MinimumOuterSize(1020, 735);
+constexpr int TreeWidth = 236;
+
+// Page settings that hide an optional page, by page index.
+const QString *hideSettingOf(int page)
+{
+    switch (page) {
+    case Page::Evaluation:
+        return &SettingKey::HideEvaluation;
+    case Page::Customer:
+        return &SettingKey::HideCustomer;
+    case Page::Events:
+        return &SettingKey::HideEvents;
+    case Page::Search:
+        return &SettingKey::HideSearch;
+    case Page::Settings:
+        return &SettingKey::HideSettings;
+    case Page::Print:
+        return &SettingKey::HidePrint;
+    case Page::Tools:
+        return &SettingKey::HideTools;
+    default:
+        return nullptr;
+    }
+}
+
+QTreeWidget *makeTree(const QString &name)
+{
+    auto *tree = new QTreeWidget;
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setIconSize(QSize(16, 16));
+    return tree;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent), m_env(environment), m_store(std::make_unique<PersonStore>())
+{
+    initResources();
+    setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(QStringLiteral("我的缘网簿 V2.5"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.svg")));
+
+    m_state.runFolder = m_env.runFolder;
+    m_state.runDriveRoot = AppSettings::driveRootFor(m_env.runFolder);
+    m_state.settingsFolder = AppSettings::settingsFolderFor(m_env.runFolder);
+    m_settings = std::make_unique<AppSettings>(m_state.settingsFolder, m_state.runDriveRoot);
+    m_database = std::make_unique<DatabaseFlows>(*this);
+
+    m_commands = new CommandBars(*this);
+    addToolBar(Qt::TopToolBarArea, m_commands->menuBar());
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_commands->toolBar());
+    setCentralWidget(buildCentralArea());
+    buildStatusBar();
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
+    connect(m_tray, &TrayIcon::quitRequested, this, &MainWindow::quitFromTray);
+
+    applyPageVisibility(Page::General);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onPageSelected);
+    applyColourValue(m_settings->readColour(SettingKey::InterfaceColour));
+
+    // The collapse button and the status bar join the window with the deferred start-up work.
+    m_collapseButton->hide();
+    statusBar()->hide();
+
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &MainWindow::layOutNextPage);
+
+    updateMinimumSize();
+    setWindowState(Qt::WindowMaximized);
+    setFocusSink();
+    QTimer::singleShot(0, this, &MainWindow::runFirstIdlePass);
+}
+
+MainWindow::~MainWindow()
+{
+    m_layoutTimer.stop();
+}
+
+QWidget *MainWindow::buildCentralArea()
+{
+    auto *central = new QWidget;
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+
+    m_treeArea = new QWidget;
+    auto *trees = new QVBoxLayout(m_treeArea);
+    trees->setContentsMargins(0, 0, 0, 0);
+    m_mainTree = makeTree(QStringLiteral("主树型框"));
+    m_secondaryTree = makeTree(QStringLiteral("次树型框"));
+    m_secondaryTree->hide();
+    trees->addWidget(m_mainTree);
+    trees->addWidget(m_secondaryTree);
+    layout->addWidget(m_treeArea);
+
+    m_collapseButton = new QPushButton(QStringLiteral("◀"));
+    m_collapseButton->setObjectName(QStringLiteral("开合按钮"));
+    m_collapseButton->setFixedSize(9, 100);
+    m_collapseButton->setFocusPolicy(Qt::NoFocus);
+    m_collapseButton->setToolTip(QStringLiteral("展宽或收回人际树"));
+    m_collapseButton->setStyleSheet(
+        QStringLiteral("QPushButton { font-size: 7px; padding: 0; border: 1px solid #9aa7b8; border-radius: 2px;"
+                       " background: #dfe6ef; } QPushButton:hover { background: #c7d4e6; }"));
+    connect(m_collapseButton, &QPushButton::clicked, this, &MainWindow::toggleWideTree);
+    layout->addWidget(m_collapseButton, 0, Qt::AlignVCenter);
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("主选择夹"));
+    m_tabs->setAutoFillBackground(true);
+    m_settingsPage = new SettingsPage(*m_settings, dialogs());
+    m_pages = {new GeneralPage,    new PersonalPage, new CareerPage, new RelatedFilesPage,
+               new EvaluationPage, new CustomerPage, new EventsPage, new SearchPage,
+               m_settingsPage,     new PrintPage,    new ToolsPage,  new ExportPage};
+    for (MainPage *page : m_pages)
+        m_tabs->addTab(page, page->caption());
+    layout->addWidget(m_tabs, 1);
+
+    connect(m_settingsPage, &SettingsPage::pageHidingChanged, this, [this](int page, bool hidden) {
+        // Hiding the settings page itself waits for the next page switch.
+        if (page != Page::Settings)
+            m_tabs->setTabVisible(page, !hidden);
+    });
+    connect(m_settingsPage, &SettingsPage::interfaceColourChosen, this, &MainWindow::chooseInterfaceColour);
+    connect(m_settingsPage, &SettingsPage::commonGroupsChanged, this,
+            [this](const QStringList &groups) { m_state.commonGroups = groups; });
+    connect(m_settingsPage, &SettingsPage::passwordChangeRequested, this, &MainWindow::changeDatabasePassword);
+
+    // The focus sink lies outside the visible area: it can take the focus, but nobody sees it.
+    m_focusSink = new QLineEdit(central);
+    m_focusSink->setObjectName(QStringLiteral("焦点框"));
+    m_focusSink->setGeometry(-100, -100, 10, 10);
+    m_focusSink->setReadOnly(true);
+
+    applyTreeWidth();
+    return central;
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("主状态条"));
+    bar->setSizeGripEnabled(false);
+    bar->setAutoFillBackground(true);
+    for (int cell = 0; cell < 2; ++cell) {
+        m_statusCells[cell] = new QLabel;
+        m_statusCells[cell]->setObjectName(QStringLiteral("主状态条格%1").arg(cell));
+        m_statusCells[cell]->setContentsMargins(4, 0, 4, 0);
+    }
+    bar->addWidget(m_statusCells[0], 1);
+    m_statusCells[1]->setFixedWidth(200);
+    bar->addPermanentWidget(m_statusCells[1]);
+}
+
+void MainWindow::setStatusText(int cell, const QString &text)
+{
+    m_statusCells.at(cell)->setText(text);
+}
+
+QString MainWindow::statusText(int cell) const
+{
+    return m_statusCells.at(cell)->text();
+}
+
+void MainWindow::applyPageVisibility(int exceptIndex)
+{
+    for (int page = Page::Evaluation; page <= Page::Tools; ++page) {
+        if (page != exceptIndex && m_settings->readLogical(*hideSettingOf(page)))
+            m_tabs->setTabVisible(page, false);
+    }
+    if (exceptIndex != Page::Export)
+        m_tabs->setTabVisible(Page::Export, false);
+}
+
+void MainWindow::showPage(int index)
+{
+    m_tabs->setTabVisible(index, true);
+    m_tabs->setCurrentIndex(index);
+}
+
+void MainWindow::onPageSelected(int index)
+{
+    if (index < 0)
+        return;
+    applyPageVisibility(index);
+    if (index != Page::Export)
+        showMainTree();
+    MainPage *page = m_pages[index];
+    layOutPage(index);
+    const bool personBound = (index >= Page::Personal && index <= Page::Events) || index == Page::Print;
+    if (personBound && !page->isFilled())
+        page->fill();
+    setFocusSink();
+}
+
+void MainWindow::layOutPage(int index)
+{
+    if (!m_pages[index]->isLaidOut())
+        m_pages[index]->layOut();
+}
+
+void MainWindow::layOutNextPage()
+{
+    for (MainPage *page : m_pages) {
+        if (!page->isLaidOut()) {
+            page->layOut();
+            return;
+        }
+    }
+    m_layoutTimer.stop();
+}
+
+void MainWindow::setFocusSink()
+{
+    m_focusSink->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showMainTree()
+{
+    m_secondaryTree->hide();
+    m_mainTree->show();
+    setStatusText(0, m_state.currentPathText);
+}
+
+void MainWindow::chooseInterfaceColour(const QString &colourText)
+{
+    applyColourValue(colourText.isEmpty() ? DefaultColour : qint64(colourText.toDouble()));
+    m_settings->writeSetting(SettingKey::InterfaceColour, colourText);
+}
+
+void MainWindow::applyColourValue(qint64 colour)
+{
+    // The colour reaches the toolbars, the main tab and the status bar through the window's palette.
+    if (colour == DefaultColour) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window,
+                     QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+    setPalette(palette);
+}
+
+void MainWindow::toggleWideTree()
+{
+    m_wideTree = !m_wideTree;
+    applyTreeWidth();
+    setFocusSink();
+}
+
+void MainWindow::applyTreeWidth()
+{
+    QWidget *area = m_treeArea->parentWidget();
+    auto *layout = area ? qobject_cast<QBoxLayout *>(area->layout()) : nullptr;
+    if (m_wideTree) {
+        m_treeArea->setMinimumWidth(TreeWidth);
+        m_treeArea->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_tabs->hide();
+        m_collapseButton->setText(QStringLiteral("▶"));
+    } else {
+        m_treeArea->setFixedWidth(TreeWidth);
+        m_tabs->show();
+        m_collapseButton->setText(QStringLiteral("◀"));
+    }
+    if (layout)
+        layout->setStretchFactor(m_treeArea, m_wideTree ? 1 : 0);
+}
+
+void MainWindow::updateMinimumSize()
+{
+    // The limit is on the outer size, frame included.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(MinimumOuterSize - frame.expandedTo(QSize(0, 0)));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    updateMinimumSize();
+    for (MainPage *page : m_pages)
+        page->clearLaidOut();
+    if (!isMinimized()) {
+        layOutPage(m_tabs->currentIndex());
+        if (m_tabs->currentIndex() == Page::General)
+            layOutPage(Page::Events);
+    }
+    if (m_state.firstIdleDone && !m_ended)
+        m_layoutTimer.start();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Without a tray, hiding minimises the window; bringing it back asks for the password as the tray would.
+    if (event->type() == QEvent::WindowStateChange && m_hiddenToTray && !isMinimized() && !m_trayAsked) {
+        m_trayAsked = true;
+        QTimer::singleShot(0, this, &MainWindow::showFromTray);
+    }
+}
+
+void MainWindow::runFirstIdlePass()
+{
+    if (m_ended)
+        return;
+    m_state.firstIdleDone = true;
+    m_collapseButton->show();
+    statusBar()->show();
+    m_commands->insertExitButton();
+    m_settingsPage->loadHideBoxes();
+    m_settingsPage->loadReminderBoxes();
+    m_state.commonGroups = m_settingsPage->loadCommonGroups();
+    m_settingsPage->loadColourStrip();
+
+    const QSize screen = m_env.shell->screenSize();
+    if (screen.width() < 1024 || screen.height() < 768) {
+        const bool goOn = dialogs().ask(QStringLiteral("屏幕分辩率设置过低，运行本软件需要1024×768像素以上分辩率\r\n"
+                                                       "才能显示全部界面，请问是否继续？"));
+        if (!goOn) {
+            endProgram();
+            return;
+        }
+    }
+
+    const bool showChooser = m_settings->readLogical(SettingKey::ShowStartChooser);
+    m_settingsPage->setStartChooserChecked(showChooser);
+    if (showChooser)
+        openStartChooser();
+    m_layoutTimer.start();
+}
+
+void MainWindow::openStartChooser()
+{
+    m_chooser = new StartChooser(this);
+    m_state.chooserShowing = true;
+    connect(m_chooser, &QObject::destroyed, this, [this] { m_state.chooserShowing = false; });
+    connect(m_chooser, &StartChooser::createRequested, this, &MainWindow::createDatabase);
+    connect(m_chooser, &StartChooser::openRequested, this, &MainWindow::openDatabase);
+    connect(m_chooser, &StartChooser::dontShowAgainChanged, this, [this](bool dontShow) {
+        m_settings->writeLogical(SettingKey::ShowStartChooser, !dontShow);
+        m_settingsPage->setStartChooserChecked(!dontShow);
+    });
+    m_chooser->adjustSize();
+    m_chooser->move(geometry().center() - m_chooser->rect().center());
+    m_chooser->show();
+}
+
+StartChooser *MainWindow::startChooser() const
+{
+    return m_chooser;
+}
+
+NewPasswordWindow *MainWindow::newPasswordWindow() const
+{
+    return m_passwordWindow;
+}
+
+void MainWindow::hideStartChooser()
+{
+    if (m_chooser)
+        m_chooser->hide();
+}
+
+void MainWindow::reshowStartChooser()
+{
+    if (m_chooser)
+        m_chooser->show();
+}
+
+void MainWindow::destroyStartChooser()
+{
+    if (m_chooser) {
+        m_chooser->close();
+        delete m_chooser;
+    }
+}
+
+void MainWindow::openNewPasswordWindow()
+{
+    closeNewPasswordWindow();
+    m_passwordWindow = new NewPasswordWindow(this);
+    connect(m_passwordWindow, &NewPasswordWindow::passwordChosen, this, [this](const QString &password) {
+        if (m_database->protectNewDatabase(password))
+            closeNewPasswordWindow();
+    });
+    m_passwordWindow->adjustSize();
+    m_passwordWindow->move(geometry().center() - m_passwordWindow->rect().center());
+    m_passwordWindow->show();
+}
+
+void MainWindow::closeNewPasswordWindow()
+{
+    if (m_passwordWindow) {
+        m_passwordWindow->close();
+        delete m_passwordWindow;
+    }
+}
+
+void MainWindow::createDatabase()
+{
+    m_database->createDatabase();
+}
+
+void MainWindow::openDatabase()
+{
+    if (m_database->openDatabase())
+        m_remindersDue = false;
+}
+
+void MainWindow::changeDatabasePassword()
+{
+    m_database->changePassword();
+}
+
+void MainWindow::setContentShown(bool shown)
+{
+    centralWidget()->setVisible(shown);
+    statusBar()->setVisible(shown && m_state.firstIdleDone);
+}
+
+void MainWindow::hideToTray()
+{
+    if (m_hiddenToTray || m_ended)
+        return;
+    m_stateBeforeHiding = windowState();
+    m_hiddenToTray = true;
+    m_trayAsked = false;
+    hideStartChooser();
+    if (m_env.shell->hasSystemTray()) {
+        m_tray->show();
+        hide();
+    } else {
+        // Nothing of the database stays on screen while the window waits minimised.
+        setContentShown(false);
+        showMinimized();
+    }
+}
+
+void MainWindow::showFromTray()
+{
+    if (!m_hiddenToTray || m_ended)
+        return;
+    bool allowed = true;
+    if (m_state.databaseOpen) {
+        const std::optional<QString> typed =
+            dialogs().password(QStringLiteral("我的缘网簿"), QStringLiteral("请输入数据库密码："));
+        allowed = typed && *typed == m_state.databasePassword;
+    }
+    const bool viaTray = m_env.shell->hasSystemTray();
+    if (allowed) {
+        m_hiddenToTray = false;
+        m_tray->hide();
+        setContentShown(true);
+        setWindowState(m_stateBeforeHiding & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    } else if (!viaTray) {
+        m_trayAsked = false;
+        showMinimized();
+    }
+    reshowStartChooser();
+}
+
+void MainWindow::showTodaysReminders()
+{
+    if (!m_remindersDue)
+        dialogs().inform(QStringLiteral("今日没有需要提醒的事务。"));
+}
+
+void MainWindow::openHelp()
+{
+    QString path = HelpFile::ensureWritten(m_state.runFolder);
+    if (path.isEmpty()) // a program folder that cannot be written: the settings folder serves instead
+        path = HelpFile::ensureWritten(m_state.settingsFolder);
+    if (path.isEmpty() || !m_env.shell->openWithDefaultProgram(path))
+        dialogs().fail(QStringLiteral("无法打开帮助文件“%1”。").arg(HelpFile::fileName()));
+}
+
+void MainWindow::showAbout()
+{
+    AboutWindow about(this);
+    about.exec();
+}
+
+void MainWindow::quitFromMenu()
+{
+    endProgram();
+}
+
+void MainWindow::quitFromToolbar()
+{
+    endProgram();
+}
+
+void MainWindow::quitFromTray()
+{
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    finishProgram();
+    close();
+}
+
+void MainWindow::finishProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_layoutTimer.stop();
+    destroyStartChooser();
+    closeNewPasswordWindow();
+    m_tray->hide();
+    m_database->closeTables();
+    Q_EMIT programEnded();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    finishProgram();
+    event->accept();
+}
+
+} // namespace yw

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/AppEnvironment.h"
+#include "app/AppState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace yw
+{
+
+class AppSettings;
+class CommandBars;
+class DatabaseFlows;
+class Dialogs;
+class MainPage;
+class NewPasswordWindow;
+class PersonStore;
+class SettingsPage;
+class StartChooser;
+class TrayIcon;
+
+// The main window "我的缘网簿 V2.5": the relationship trees on the left, the main tab with its twelve pages on the
+// right, the two toolbars above and the status bar below. It owns the application state, the settings file and the
+// open database for its whole life.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(const AppEnvironment &environment, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    const AppEnvironment &environment() const { return m_env; }
+    Dialogs &dialogs() const { return *m_env.dialogs; }
+    AppState &state() { return m_state; }
+    const AppState &state() const { return m_state; }
+    AppSettings &settings() { return *m_settings; }
+    PersonStore &store() { return *m_store; }
+
+    QTreeWidget *mainTree() const { return m_mainTree; }
+    QTreeWidget *secondaryTree() const { return m_secondaryTree; }
+    QTabWidget *tabs() const { return m_tabs; }
+    MainPage *page(int index) const { return m_pages.at(index); }
+    SettingsPage *settingsPage() const { return m_settingsPage; }
+    CommandBars *commandBars() const { return m_commands; }
+    TrayIcon *trayIcon() const { return m_tray; }
+    StartChooser *startChooser() const;
+    NewPasswordWindow *newPasswordWindow() const;
+
+    // Makes the page visible, even when a setting hides it, and selects it.
+    void showPage(int index);
+    // Hides every optional page its setting hides, and the export page, except the page given.
+    void applyPageVisibility(int exceptIndex);
+    // Moves the keyboard focus to the hidden box "焦点框", so that no visible control keeps it.
+    void setFocusSink();
+    // Shows "主树型框" instead of "次树型框" and puts the current person's path back into status cell 0.
+    void showMainTree();
+
+    void setStatusText(int cell, const QString &text);
+    QString statusText(int cell) const;
+
+    // Empty text: each control's own background; otherwise a colour value (red in the lowest byte) in decimal.
+    // The choice is stored in "JMYS".
+    void chooseInterfaceColour(const QString &colourText);
+
+    // The start chooser: hidden while a file dialog of create or open is up, shown again when that ends without a
+    // database, destroyed when a database is open.
+    void hideStartChooser();
+    void reshowStartChooser();
+    void destroyStartChooser();
+
+    void openNewPasswordWindow();
+    void closeNewPasswordWindow();
+
+    bool isWideTree() const { return m_wideTree; }
+    bool isHiddenToTray() const { return m_hiddenToTray; }
+    bool hasEnded() const { return m_ended; }
+
+    // Commands of the menus, toolbars and tray.
+    void createDatabase();
+    void openDatabase();
+    void changeDatabasePassword();
+    void hideToTray();
+    void showFromTray();
+    void showTodaysReminders();
+    void openHelp();
+    void showAbout();
+    void toggleWideTree();
+    void quitFromMenu();
+    void quitFromToolbar();
+    void quitFromTray();
+
+Q_SIGNALS:
+    // The program is to end; main() leaves the event loop on it.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildCentralArea();
+    void buildStatusBar();
+    void applyColourValue(qint64 colour);
+    void updateMinimumSize();
+    void applyTreeWidth();
+    void setContentShown(bool shown);
+
+    void runFirstIdlePass();
+    void openStartChooser();
+    void onPageSelected(int index);
+    void layOutPage(int index);
+    void layOutNextPage();
+
+    void endProgram();
+    void finishProgram();
+
+    AppEnvironment m_env;
+    AppState m_state;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<PersonStore> m_store;
+    std::unique_ptr<DatabaseFlows> m_database;
+
+    CommandBars *m_commands = nullptr;
+    TrayIcon *m_tray = nullptr;
+    QWidget *m_treeArea = nullptr;
+    QTreeWidget *m_mainTree = nullptr;
+    QTreeWidget *m_secondaryTree = nullptr;
+    QPushButton *m_collapseButton = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    std::array<MainPage *, Page::Count> m_pages{};
+    SettingsPage *m_settingsPage = nullptr;
+    std::array<QLabel *, 2> m_statusCells{};
+    QLineEdit *m_focusSink = nullptr;
+
+    QPointer<StartChooser> m_chooser;
+    QPointer<NewPasswordWindow> m_passwordWindow;
+
+    QTimer m_layoutTimer;
+    Qt::WindowStates m_stateBeforeHiding;
+    bool m_wideTree = false;
+    bool m_hiddenToTray = false;
+    bool m_trayAsked = false;
+    bool m_ended = false;
+    bool m_remindersDue = false;
+};
+
+} // namespace yw

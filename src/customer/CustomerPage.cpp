@@ -1,0 +1,10 @@
+#include "customer/CustomerPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLiteral("客户评估"), parent) {}
+
+} // namespace yw

@@ -1,0 +1,10 @@
+#include "events/EventsPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+EventsPage::EventsPage(QWidget *parent) : MainPage(Page::Events, QStringLiteral("事务处理"), parent) {}
+
+} // namespace yw

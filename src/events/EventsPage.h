@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/MainPage.h"
+
+namespace yw
+{
+
+// Page 6 of the main tab, "事务处理".
+class EventsPage : public MainPage
+{
+    Q_OBJECT
+public:
+    explicit EventsPage(QWidget *parent = nullptr);
+};
+
+} // namespace yw

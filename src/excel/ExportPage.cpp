@@ -1,0 +1,10 @@
+#include "excel/ExportPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+ExportPage::ExportPage(QWidget *parent) : MainPage(Page::Export, QStringLiteral("导出"), parent) {}
+
+} // namespace yw

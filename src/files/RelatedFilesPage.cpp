@@ -1,0 +1,12 @@
+#include "files/RelatedFilesPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+RelatedFilesPage::RelatedFilesPage(QWidget *parent) : MainPage(Page::RelatedFiles, QStringLiteral("相关资料"), parent)
+{
+}
+
+} // namespace yw

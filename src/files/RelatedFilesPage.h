@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/MainPage.h"
+
+namespace yw
+{
+
+// Page 3 of the main tab, "相关资料".
+class RelatedFilesPage : public MainPage
+{
+    Q_OBJECT
+public:
+    explicit RelatedFilesPage(QWidget *parent = nullptr);
+};
+
+} // namespace yw

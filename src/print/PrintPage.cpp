@@ -1,0 +1,10 @@
+#include "print/PrintPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+PrintPage::PrintPage(QWidget *parent) : MainPage(Page::Print, QStringLiteral("打印"), parent) {}
+
+} // namespace yw

@@ -1,0 +1,10 @@
+#include "tools/ToolsPage.h"
+
+#include "app/AppState.h"
+
+namespace yw
+{
+
+ToolsPage::ToolsPage(QWidget *parent) : MainPage(Page::Tools, QStringLiteral("工具"), parent) {}
+
+} // namespace yw

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/MainPage.h"
+
+namespace yw
+{
+
+// Page 10 of the main tab, "工具".
+class ToolsPage : public MainPage
+{
+    Q_OBJECT
+public:
+    explicit ToolsPage(QWidget *parent = nullptr);
+};
+
+} // namespace yw
