@@ -16,6 +16,7 @@
  * 7. Values are never NULL: empty text, 0, false and an empty byte block stand for "nothing". A NULL met in a file
  *    reads as the field's empty value.
  * 8. Records marked deleted stay in the file, readable and findable, until purged.
+ * 9. Notes live in a table of their own, "yw_notes", made when the first note is written.
  */
 #include "store/PersonStore.h"
 
@@ -921,6 +922,47 @@ void PersonStore::rollback()
     const qint64 row = d->currentRow();
     d->loadRowIds();
     d->positionOn(row);
+}
+
+QString PersonStore::readNote(const QString &key) const
+{
+    if (!d->db)
+        return {};
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name = 'yw_notes'"));
+    const bool present = s && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) > 0;
+    if (s)
+        sqlite3_reset(s);
+    if (!present)
+        return {};
+    s = d->statement(QStringLiteral("SELECT value FROM yw_notes WHERE key = ?1"));
+    if (!s)
+        return {};
+    const QByteArray k = key.toUtf8();
+    sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    QString value;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_reset(s);
+    return value;
+}
+
+bool PersonStore::writeNote(const QString &key, const QString &value)
+{
+    if (!d->db || !d->exec("CREATE TABLE IF NOT EXISTS yw_notes (key TEXT PRIMARY KEY, value TEXT NOT NULL)"))
+        return false;
+    sqlite3_stmt *s = d->statement(value.isEmpty() ? QStringLiteral("DELETE FROM yw_notes WHERE key = ?1")
+                                                   : QStringLiteral("INSERT OR REPLACE INTO yw_notes VALUES (?1, ?2)"));
+    if (!s)
+        return false;
+    const QByteArray k = key.toUtf8();
+    const QByteArray v = value.toUtf8();
+    sqlite3_bind_text(s, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+    if (!value.isEmpty())
+        sqlite3_bind_text(s, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || d->fail(QStringLiteral("write note"));
 }
 
 QString PersonStore::lastError() const { return d->error; }

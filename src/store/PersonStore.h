@@ -113,9 +113,14 @@ public:
     bool commit();
     void rollback();
 
+    // Small notes the program keeps in the file beside the table (a pending cut, for one). An empty value
+    // removes the note. They take part in the current transaction like any other change.
+    QString readNote(const QString &key) const;
+    bool writeNote(const QString &key, const QString &value);
+
     QString lastError() const;
 
-    // Direct access for the few pieces of the store that need plain SQL of their own (pending cut journal).
+    // The connection itself, for tests and benchmarks that compare with plain SQL.
     sqlite3 *handle() const;
 
 private:

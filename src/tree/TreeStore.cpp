@@ -1,0 +1,244 @@
+#include "tree/TreeStore.h"
+
+#include "tree/ChildList.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+
+namespace yw {
+
+namespace {
+
+const QString PendingCutNote = QStringLiteral("pending_cut");
+
+TreeRecord currentTreeRecord(PersonStore &store)
+{
+    TreeRecord r;
+    r.number = store.read(Field::ItemNumber).toInt();
+    r.caption = store.read(Field::ItemName).toString();
+    r.gender = store.read(Field::GenderField).toString();
+    r.children = store.read(Field::Children).toByteArray();
+    r.topPosition = store.read(Field::TopPosition).toInt();
+    return r;
+}
+
+// The first record in record order that holds the top-level position.
+bool findTopPosition(PersonStore &store, int position)
+{
+    store.goFirst();
+    return store.find(Field::TopPosition, position);
+}
+
+} // namespace
+
+int TreeStore::allocateItemNumber() const { return int(m_store.maximum(Field::ItemNumber)) + 1; }
+
+int TreeStore::allocateTopPosition() const { return maxTopPosition() + 1; }
+
+int TreeStore::maxTopPosition() const { return int(m_store.maximum(Field::TopPosition)); }
+
+std::optional<TreeRecord> TreeStore::record(int number)
+{
+    if (!m_store.findRecord(number))
+        return std::nullopt;
+    return currentTreeRecord(m_store);
+}
+
+std::vector<TreeRecord> TreeStore::topLevelRecords()
+{
+    std::vector<TreeRecord> records;
+    for (int p = 1, last = maxTopPosition(); p <= last; ++p)
+        if (findTopPosition(m_store, p))
+            records.push_back(currentTreeRecord(m_store));
+    return records;
+}
+
+bool TreeStore::write(int number, const QString &field, const QVariant &value)
+{
+    return m_store.findRecord(number) && m_store.write(field, value);
+}
+
+bool TreeStore::writeChildren(int number, const QByteArray &list) { return write(number, Field::Children, list); }
+
+bool TreeStore::writeCaption(int number, const QString &caption) { return write(number, Field::ItemName, caption); }
+
+bool TreeStore::writeGender(int number, const QString &gender) { return write(number, Field::GenderField, gender); }
+
+bool TreeStore::addRecord(int number, const QString &caption, const QString &gender, int topPosition)
+{
+    std::vector<std::pair<QString, QVariant>> values = {
+        {Field::ItemNumber, number}, {Field::ItemName, caption}, {Field::GenderField, gender}};
+    if (topPosition > 0)
+        values.emplace_back(Field::TopPosition, topPosition);
+    StoreTransaction tx(m_store);
+    return m_store.addBlankRecord() && m_store.write(values) && tx.commit();
+}
+
+bool TreeStore::openTopPosition(int position)
+{
+    StoreTransaction tx(m_store);
+    for (int p = maxTopPosition(); p >= position; --p)
+        if (findTopPosition(m_store, p) && !m_store.write(Field::TopPosition, p + 1))
+            return false;
+    return tx.commit();
+}
+
+bool TreeStore::closeTopPosition(int number)
+{
+    if (!m_store.findRecord(number))
+        return false;
+    const int position = m_store.read(Field::TopPosition).toInt();
+    StoreTransaction tx(m_store);
+    if (!m_store.write(Field::TopPosition, 0))
+        return false;
+    if (position > 0) {
+        for (int p = position + 1, last = maxTopPosition(); p <= last; ++p)
+            if (findTopPosition(m_store, p) && !m_store.write(Field::TopPosition, p - 1))
+                return false;
+    }
+    return tx.commit();
+}
+
+bool TreeStore::setTopPosition(int number, int position) { return write(number, Field::TopPosition, position); }
+
+std::optional<PendingCut> TreeStore::cutTopLevel(int number)
+{
+    if (!m_store.findRecord(number))
+        return std::nullopt;
+    const PendingCut cut{number, -1, m_store.read(Field::TopPosition).toInt()};
+    StoreTransaction tx(m_store);
+    if (!closeTopPosition(number) ||
+        !m_store.writeNote(PendingCutNote, QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent)
+                                               .arg(cut.formerPosition)) ||
+        !tx.commit())
+        return std::nullopt;
+    return cut;
+}
+
+std::optional<PendingCut> TreeStore::cutChild(int parent, int number)
+{
+    if (!m_store.findRecord(parent))
+        return std::nullopt;
+    const QByteArray list = m_store.read(Field::Children).toByteArray();
+    const PendingCut cut{number, parent, childlist::positionOf(list, number)};
+    if (cut.formerPosition == 0)
+        return std::nullopt;
+    StoreTransaction tx(m_store);
+    if (!m_store.write(Field::Children, childlist::remove(list, number)) ||
+        !m_store.writeNote(PendingCutNote, QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent)
+                                               .arg(cut.formerPosition)) ||
+        !tx.commit())
+        return std::nullopt;
+    return cut;
+}
+
+std::optional<PendingCut> TreeStore::pendingCut() const
+{
+    const QStringList parts = m_store.readNote(PendingCutNote).split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return std::nullopt;
+    return PendingCut{parts[0].toInt(), parts[1].toInt(), parts[2].toInt()};
+}
+
+bool TreeStore::clearPendingCut() { return m_store.writeNote(PendingCutNote, QString()); }
+
+RestoredCut TreeStore::restoreCut(const PendingCut &cut)
+{
+    RestoredCut result;
+    StoreTransaction tx(m_store);
+    if (cut.formerParent == -1) {
+        const int last = maxTopPosition();
+        int position = cut.formerPosition;
+        if (position < 1 || last < position)
+            position = last + 1;
+        else if (!openTopPosition(position))
+            return {};
+        if (!setTopPosition(cut.number, position))
+            return {};
+        result.topPosition = position;
+        result.restored = true;
+    } else if (m_store.findRecord(cut.formerParent)) {
+        // A parent that has gone restores nothing.
+        const QByteArray list = m_store.read(Field::Children).toByteArray();
+        const std::vector<int> entries = childlist::decode(list);
+        if (cut.formerPosition >= 1 && int(entries.size()) >= cut.formerPosition)
+            result.beforeNumber = entries[size_t(cut.formerPosition - 1)];
+        if (!m_store.write(Field::Children, childlist::insertAt(list, cut.formerPosition, cut.number)))
+            return {};
+        result.restored = true;
+    }
+    if (!clearPendingCut() || !tx.commit())
+        return {};
+    return result;
+}
+
+RestoredCut TreeStore::restoreRecordedCut()
+{
+    const auto cut = pendingCut();
+    return cut ? restoreCut(*cut) : RestoredCut{};
+}
+
+int TreeStore::sweepUnreachable()
+{
+    struct Row {
+        int number;
+        int top;
+        QByteArray children;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(m_store.recordCount()));
+    if (!m_store.scan({Field::ItemNumber, Field::TopPosition, Field::Children}, [&](const ScanRow &r) {
+            rows.push_back({r.integer(0), r.integer(1), r.bytes(2)});
+            return true;
+        }))
+        return -1;
+
+    // A number stands for the first record that carries it; so does a top-level position.
+    QHash<int, int> firstWithNumber;
+    QHash<int, int> firstAtPosition;
+    int lastPosition = 0;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        firstWithNumber.insert(rows[size_t(i)].number, firstWithNumber.value(rows[size_t(i)].number, i));
+        if (rows[size_t(i)].top > 0) {
+            firstAtPosition.insert(rows[size_t(i)].top, firstAtPosition.value(rows[size_t(i)].top, i));
+            lastPosition = std::max(lastPosition, rows[size_t(i)].top);
+        }
+    }
+    QSet<int> reachable;
+    std::deque<int> queue;
+    for (int p = 1; p <= lastPosition; ++p) {
+        const auto it = firstAtPosition.constFind(p);
+        if (it != firstAtPosition.cend() && !reachable.contains(rows[size_t(*it)].number)) {
+            reachable.insert(rows[size_t(*it)].number);
+            queue.push_back(rows[size_t(*it)].number);
+        }
+    }
+    // Each number is followed once, so cycles in the child lists end.
+    while (!queue.empty()) {
+        const auto it = firstWithNumber.constFind(queue.front());
+        queue.pop_front();
+        if (it == firstWithNumber.cend())
+            continue;
+        for (int child : childlist::decode(rows[size_t(*it)].children))
+            if (!reachable.contains(child)) {
+                reachable.insert(child);
+                queue.push_back(child);
+            }
+    }
+
+    int removed = 0;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        if (reachable.remove(rows[size_t(i)].number))
+            continue;
+        if (!m_store.goTo(i + 1) || !m_store.markDeleted())
+            return -1;
+        ++removed;
+    }
+    if (removed && !m_store.purgeDeleted())
+        return -1;
+    return removed;
+}
+
+} // namespace yw
