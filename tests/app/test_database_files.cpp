@@ -1,0 +1,349 @@
+// Creating, opening and protecting database files through the main window, with real files in a temporary folder.
+#include "app/AppSettings.h"
+#include "app/NewPasswordWindow.h"
+#include "app/SettingsPage.h"
+#include "store/PersonStore.h"
+#include "support/MainWindowHarness.h"
+#include "support/WaitFor.h"
+#include "tree/TreeItems.h"
+
+#include <sqlite3.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace yw;
+using namespace yw::test;
+
+namespace
+{
+
+const QString CannotOpen = QStringLiteral("末能打开此数据库文件。");
+
+QString makeDatabaseFile(const QString &path)
+{
+    PersonStore store;
+    store.create(path);
+    store.open(path, {}, ShareMode::Shared);
+    store.appendRecord(PersonRecord::rootRecord());
+    store.close();
+    return path;
+}
+
+class DatabaseFiles : public ::testing::Test
+{
+protected:
+    explicit DatabaseFiles(const QString &base = {}) : h(base) {}
+    void SetUp() override
+    {
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
+        h.start();
+    }
+    MainWindow &w() { return h.window(); }
+
+    bool create(const QString &chosen)
+    {
+        h.dialogs.fileNames.push_back(chosen);
+        h.window().createDatabase();
+        return h.window().state().databaseOpen;
+    }
+    bool open(const QString &path, std::optional<QString> password = std::nullopt)
+    {
+        h.dialogs.fileNames.push_back(path);
+        if (password)
+            h.dialogs.passwords.push_back(*password);
+        h.window().openDatabase();
+        return h.window().state().databaseOpen;
+    }
+    QWidget *passwordWindow() { return MainWindowHarness::topLevel(QStringLiteral("是否为新数据库设置密码")); }
+    template <typename T> T *inPasswordWindow(const QString &name) { return passwordWindow()->findChild<T *>(name); }
+    void choosePassword(const QString &first, const QString &second)
+    {
+        QTest::mouseClick(inPasswordWindow<QLineEdit>(QStringLiteral("输入密码编辑框")), Qt::LeftButton);
+        inPasswordWindow<QLineEdit>(QStringLiteral("输入密码编辑框"))->setText(first);
+        inPasswordWindow<QLineEdit>(QStringLiteral("再次确认编辑框"))->setText(second);
+        QTest::mouseClick(inPasswordWindow<QPushButton>(QStringLiteral("确定按钮")), Qt::LeftButton);
+    }
+    QString label(const QString &name) { return h.find<QLabel>(name)->text(); }
+
+    MainWindowHarness h;
+};
+
+} // namespace
+
+TEST_F(DatabaseFiles, CreateLowerCasesTheNameOnlyAndWritesTheRootRecord)
+{
+    QDir(h.dataPath({})).mkpath(QStringLiteral("MyFolder"));
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("MyFolder/MyFriends"))));
+
+    const QString expected = h.dataPath(QStringLiteral("MyFolder/myfriends.edb"));
+    const auto &dialog = h.dialogs.fileDialogs.at(0);
+    EXPECT_EQ(dialog.kind, QStringLiteral("save"));
+    EXPECT_EQ(dialog.title, QStringLiteral("新建人际数据库"));
+    EXPECT_EQ(dialog.folder, h.run.path() + QStringLiteral("/"));
+    EXPECT_TRUE(dialog.filter.contains(QStringLiteral("*.edb")));
+
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+    EXPECT_TRUE(QFileInfo(h.dataPath(QStringLiteral("MyFolder/相关资料"))).isDir());
+    EXPECT_EQ(w().state().databasePath, expected);
+    EXPECT_EQ(w().state().relatedFilesFolder, h.dataPath(QStringLiteral("MyFolder/相关资料/")));
+    EXPECT_EQ(label(QStringLiteral("数据库路径文本标签")), expected);
+    EXPECT_EQ(label(QStringLiteral("资料目录文本标签")), w().state().relatedFilesFolder);
+    EXPECT_EQ(h.settings().readSetting(SettingKey::DatabaseFolder), h.dataPath(QStringLiteral("MyFolder/")));
+
+    ASSERT_EQ(w().store().recordCount(), 1);
+    ASSERT_TRUE(w().store().goTo(1));
+    EXPECT_EQ(w().store().readRecord(), PersonRecord::rootRecord());
+    ASSERT_EQ(w().mainTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = w().mainTree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("我"));
+    EXPECT_EQ(TreeItems::value(root), 10);
+    EXPECT_EQ(TreeItems::imageOf(root), 0);
+
+    // The next dialog starts in the folder just used.
+    ASSERT_FALSE(create(QString()));
+    EXPECT_EQ(h.dialogs.fileDialogs.at(1).folder, h.dataPath(QStringLiteral("MyFolder/")));
+}
+
+TEST_F(DatabaseFiles, CreateKeepsAnExtensionTypedInCapitalsAndAsksBeforeReplacing)
+{
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("Book.EDB"))));
+    EXPECT_EQ(w().state().databasePath, h.dataPath(QStringLiteral("book.edb")));
+    QDir data(h.dataPath({}));
+    EXPECT_EQ(data.entryList({QStringLiteral("*.edb")}, QDir::Files), QStringList{QStringLiteral("book.edb")});
+    passwordWindow()->close();
+
+    // "BOOK" becomes the existing "book.edb": the user is asked, and No keeps the file.
+    h.dialogs.messageAnswers.push_back(MessageAnswer::No);
+    EXPECT_FALSE(create(h.dataPath(QStringLiteral("BOOK"))));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("询问"));
+    PersonStore check;
+    ASSERT_EQ(check.open(h.dataPath(QStringLiteral("book.edb")), {}, ShareMode::Exclusive), OpenResult::Success);
+    EXPECT_EQ(check.recordCount(), 1);
+}
+
+TEST_F(DatabaseFiles, CancellingTheDialogLeavesNoDatabase)
+{
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("a"))));
+    passwordWindow()->close();
+    EXPECT_FALSE(open(QString()));
+    EXPECT_FALSE(w().store().isOpen());
+    EXPECT_EQ(w().mainTree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(w().state().databasePath.isEmpty());
+    EXPECT_TRUE(label(QStringLiteral("数据库路径文本标签")).isEmpty());
+    EXPECT_TRUE(h.dialogs.messages.empty());
+}
+
+TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
+{
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("secret"))));
+    ASSERT_NE(passwordWindow(), nullptr);
+    EXPECT_EQ(inPasswordWindow<QLineEdit>(QStringLiteral("输入密码编辑框"))->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(inPasswordWindow<QRadioButton>(QStringLiteral("不设密码单选框"))->isChecked());
+
+    // Two different entries: the window stays with both fields empty.
+    choosePassword(QStringLiteral("abc"), QStringLiteral("abd"));
+    ASSERT_NE(passwordWindow(), nullptr);
+    EXPECT_TRUE(inPasswordWindow<QRadioButton>(QStringLiteral("要设密码单选框"))->isChecked());
+    EXPECT_TRUE(inPasswordWindow<QLineEdit>(QStringLiteral("输入密码编辑框"))->text().isEmpty());
+    EXPECT_TRUE(inPasswordWindow<QLineEdit>(QStringLiteral("再次确认编辑框"))->text().isEmpty());
+
+    choosePassword(QStringLiteral("abc"), QStringLiteral("abc"));
+    EXPECT_TRUE(waitFor([&] { return passwordWindow() == nullptr; }));
+    EXPECT_EQ(w().state().databasePassword, QStringLiteral("abc"));
+    const QString path = w().state().databasePath;
+    EXPECT_TRUE(PersonStore::isProtected(path));
+
+    ASSERT_TRUE(open(path, QStringLiteral("abc")));
+    EXPECT_EQ(h.dialogs.fileDialogs.back().title, QStringLiteral("打开人际数据库"));
+    EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u);
+    EXPECT_EQ(w().statusText(1), QStringLiteral("无提醒"));
+    EXPECT_EQ(w().store().recordCount(), 1);
+    EXPECT_TRUE(h.dialogs.messages.empty());
+
+    for (const std::optional<QString> &wrong :
+         {std::optional<QString>(QStringLiteral("abd")), std::optional<QString>()}) {
+        h.dialogs.clearRecords();
+        EXPECT_FALSE(open(path, wrong));
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(h.dialogs.messages[0].text, CannotOpen);
+        EXPECT_FALSE(w().store().isOpen());
+        EXPECT_TRUE(w().state().databasePassword.isEmpty());
+    }
+}
+
+TEST_F(DatabaseFiles, NoPasswordChosenLeavesTheDatabaseOpenWithoutProtection)
+{
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("plain"))));
+    QTest::mouseClick(inPasswordWindow<QPushButton>(QStringLiteral("确定按钮")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return passwordWindow() == nullptr; }));
+    EXPECT_FALSE(PersonStore::isProtected(w().state().databasePath));
+    ASSERT_TRUE(open(w().state().databasePath));
+    EXPECT_TRUE(h.dialogs.passwordPrompts.empty());
+}
+
+TEST_F(DatabaseFiles, ClosingTheDatabaseClosesItsPasswordWindow)
+{
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("first"))));
+    const QString first = w().state().databasePath;
+    ASSERT_NE(passwordWindow(), nullptr);
+    ASSERT_TRUE(open(makeDatabaseFile(h.dataPath(QStringLiteral("second.edb")))));
+    EXPECT_EQ(passwordWindow(), nullptr);
+    EXPECT_FALSE(PersonStore::isProtected(first));
+}
+
+TEST_F(DatabaseFiles, RefusedFiles)
+{
+    // A table of a version before 2.5 has no "顶层位置号".
+    const QString old = h.dataPath(QStringLiteral("old.edb"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(old.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"缘网簿\" (\"项目名称\" VARCHAR(30), \"项目编号\" INTEGER);"
+                           "INSERT INTO \"缘网簿\" VALUES ('我', 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    QFile junk(h.dataPath(QStringLiteral("junk.edb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    const std::pair<QString, QString> cases[] = {
+        {old, QStringLiteral("很抱歉，本软件再不支持2.5版以前的数据库。")},
+        {junk.fileName(), CannotOpen},
+        {h.dataPath(QStringLiteral("missing.edb")), CannotOpen},
+    };
+    for (const auto &[path, text] : cases) {
+        h.dialogs.clearRecords();
+        EXPECT_FALSE(open(path)) << path.toStdString();
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(h.dialogs.messages[0].text, text);
+        EXPECT_FALSE(w().store().isOpen());
+        EXPECT_EQ(w().mainTree()->topLevelItemCount(), 0);
+    }
+}
+
+TEST_F(DatabaseFiles, AnEmptyTableReceivesTheRootRecord)
+{
+    const QString path = h.dataPath(QStringLiteral("empty.edb"));
+    PersonStore store;
+    ASSERT_TRUE(store.create(path));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(w().store().recordCount(), 1);
+    ASSERT_EQ(w().mainTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(w().mainTree()->topLevelItem(0)->text(0), QStringLiteral("我"));
+    EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("数据正读入…")), nullptr);
+}
+
+TEST_F(DatabaseFiles, ChangePassword)
+{
+    auto field = [&](const char *name) { return h.find<QLineEdit>(QString::fromUtf8(name)); };
+    auto change = [&](const QString &old, const QString &fresh, const QString &again) {
+        h.dialogs.clearRecords();
+        field("原密码编辑框")->setText(old);
+        field("新密码编辑框")->setText(fresh);
+        field("重密码编辑框")->setText(again);
+        QTest::mouseClick(h.find<QPushButton>(QStringLiteral("确定数据库密码按钮")), Qt::LeftButton);
+        return h.dialogs.lastText();
+    };
+
+    EXPECT_EQ(change({}, {}, {}), QStringLiteral("请打开一个数据库或新建一个数据库再操作。"));
+
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("pw"))));
+    passwordWindow()->close();
+    const QString path = w().state().databasePath;
+    EXPECT_EQ(field("新密码编辑框")->echoMode(), QLineEdit::Password);
+
+    EXPECT_EQ(change(QStringLiteral("x"), QStringLiteral("n1"), QStringLiteral("n1")),
+              QStringLiteral("您输入的数据库原密码不正确。"));
+    EXPECT_TRUE(field("原密码编辑框")->text().isEmpty());
+    EXPECT_EQ(field("新密码编辑框")->text(), QStringLiteral("n1"));
+
+    EXPECT_EQ(change({}, QStringLiteral("n1"), QStringLiteral("n2")),
+              QStringLiteral("您输入的新密码前后不同，请重新输入"));
+    EXPECT_TRUE(field("新密码编辑框")->text().isEmpty());
+    EXPECT_TRUE(field("重密码编辑框")->text().isEmpty());
+    EXPECT_FALSE(PersonStore::isProtected(path));
+
+    EXPECT_EQ(change({}, QStringLiteral("n1"), QStringLiteral("n1")), QStringLiteral("数据库密码设置成功。"));
+    EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
+    EXPECT_TRUE(PersonStore::isProtected(path));
+    EXPECT_EQ(w().state().databasePassword, QStringLiteral("n1"));
+    for (const char *name : {"原密码编辑框", "新密码编辑框", "重密码编辑框"})
+        EXPECT_TRUE(field(name)->text().isEmpty()) << name;
+
+    // An empty new password removes the protection.
+    EXPECT_EQ(change(QStringLiteral("n1"), {}, {}), QStringLiteral("数据库密码设置成功。"));
+    EXPECT_FALSE(PersonStore::isProtected(path));
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(h.dialogs.passwordPrompts.empty());
+}
+
+TEST_F(DatabaseFiles, ChooserButtonsHideItWhileTheDialogIsUpAndGoOnSuccess)
+{
+    h.window().settings().writeLogical(SettingKey::ShowStartChooser, true);
+    h.destroyWindow();
+    h.start();
+    QWidget *chooser = MainWindowHarness::topLevel(QStringLiteral("请选择一项操作"));
+    ASSERT_NE(chooser, nullptr);
+
+    std::vector<bool> visibleDuringDialog;
+    h.dialogs.onFileDialog = [&](const ScriptedDialogs::FileDialog &) {
+        visibleDuringDialog.push_back(chooser->isVisible());
+    };
+    h.dialogs.fileNames.push_back({});
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("打开按钮")), Qt::LeftButton);
+    EXPECT_TRUE(chooser->isVisible());
+
+    h.dialogs.fileNames.push_back(h.dataPath(QStringLiteral("fromchooser")));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("新建按钮")), Qt::LeftButton);
+    EXPECT_TRUE(w().state().databaseOpen);
+    EXPECT_TRUE(waitFor([] { return MainWindowHarness::topLevel(QStringLiteral("请选择一项操作")) == nullptr; }));
+    EXPECT_FALSE(w().state().chooserShowing);
+    EXPECT_EQ(visibleDuringDialog, (std::vector<bool>{false, false}));
+}
+
+TEST_F(DatabaseFiles, ChooserBoxTurnsTheChooserOff)
+{
+    h.window().settings().writeLogical(SettingKey::ShowStartChooser, true);
+    h.destroyWindow();
+    h.start();
+    QWidget *chooser = MainWindowHarness::topLevel(QStringLiteral("请选择一项操作"));
+    auto *box = chooser->findChild<QCheckBox *>(QStringLiteral("不要登录窗选择框"));
+    MainWindowHarness::clickBox(box);
+    EXPECT_EQ(h.settings().readSetting(SettingKey::ShowStartChooser), QStringLiteral("假"));
+    EXPECT_FALSE(h.find<QCheckBox>(QStringLiteral("弹出登录窗选择框"))->isChecked());
+    MainWindowHarness::clickBox(box);
+    EXPECT_EQ(h.settings().readSetting(SettingKey::ShowStartChooser), QStringLiteral("真"));
+    EXPECT_TRUE(h.find<QCheckBox>(QStringLiteral("弹出登录窗选择框"))->isChecked());
+}
+
+// A program folder on its own volume stores the remembered folder relative to that volume's root.
+class DatabaseFilesOnAMountedVolume : public DatabaseFiles
+{
+protected:
+    DatabaseFilesOnAMountedVolume() : DatabaseFiles(QStringLiteral("/dev/shm")) {}
+};
+
+TEST_F(DatabaseFilesOnAMountedVolume, RememberedFolderUsesTheVolumeMark)
+{
+    if (AppSettings::driveRootFor(h.run.path()).isEmpty())
+        GTEST_SKIP() << "/dev/shm is not a volume of its own here";
+    ASSERT_TRUE(create(h.dataPath(QStringLiteral("Vol"))));
+    const QString root = AppSettings::driveRootFor(h.run.path());
+    const QString stored = h.settings().read(SettingKey::DatabaseFolder, QStringLiteral("SET"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("▲"))) << stored.toStdString();
+    EXPECT_EQ(QString(stored).replace(QStringLiteral("▲"), root), h.dataPath({}));
+}

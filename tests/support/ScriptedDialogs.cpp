@@ -1,0 +1,105 @@
+#include "support/ScriptedDialogs.h"
+
+namespace yw::test
+{
+
+namespace
+{
+
+template <typename T> std::optional<T> takeFront(std::deque<T> &queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+} // namespace
+
+QString ScriptedDialogs::openFile(const QString &title, const QString &folder, const QString &filter)
+{
+    fileDialogs.push_back({QStringLiteral("open"), title, folder, filter});
+    if (onFileDialog)
+        onFileDialog(fileDialogs.back());
+    if (auto name = takeFront(fileNames))
+        return *name;
+    ++unexpected;
+    return {};
+}
+
+QStringList ScriptedDialogs::openFiles(const QString &title, const QString &folder, const QString &filter)
+{
+    fileDialogs.push_back({QStringLiteral("openMany"), title, folder, filter});
+    if (onFileDialog)
+        onFileDialog(fileDialogs.back());
+    if (auto names = takeFront(fileLists))
+        return *names;
+    ++unexpected;
+    return {};
+}
+
+QString ScriptedDialogs::saveFile(const QString &title, const QString &folder, const QString &filter, OverwriteCheck)
+{
+    fileDialogs.push_back({QStringLiteral("save"), title, folder, filter});
+    if (onFileDialog)
+        onFileDialog(fileDialogs.back());
+    if (auto name = takeFront(fileNames))
+        return *name;
+    ++unexpected;
+    return {};
+}
+
+MessageAnswer ScriptedDialogs::message(const QString &title, const QString &text, MessageIcon icon,
+                                       MessageButtons buttons)
+{
+    messages.push_back({title, text, icon, buttons});
+    if (onMessage)
+        onMessage(messages.back());
+    if (buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    if (auto answer = takeFront(messageAnswers))
+        return *answer;
+    ++unexpected;
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+}
+
+std::optional<QString> ScriptedDialogs::password(const QString &, const QString &label)
+{
+    passwordPrompts.push_back(label);
+    if (auto typed = takeFront(passwords))
+        return *typed;
+    ++unexpected;
+    return std::nullopt;
+}
+
+std::optional<quint32> ScriptedDialogs::colour(quint32)
+{
+    if (auto chosen = takeFront(colours))
+        return *chosen;
+    ++unexpected;
+    return std::nullopt;
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList all;
+    for (const Message &m : messages)
+        all << m.text;
+    return all;
+}
+
+QString ScriptedDialogs::lastText() const
+{
+    return messages.empty() ? QString() : messages.back().text;
+}
+
+void ScriptedDialogs::clearRecords()
+{
+    messages.clear();
+    fileDialogs.clear();
+    passwordPrompts.clear();
+    unexpected = 0;
+}
+
+} // namespace yw::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace yw::test
+{
+
+// Dialogs for tests: every message is recorded, every answer comes from a queue filled by the test. A dialog met
+// with an empty queue is answered as if the user cancelled it (a message with OK only is confirmed) and is
+// counted as unexpected, so a test can tell it asked for nothing it did not script.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Message {
+        QString title;
+        QString text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+    struct FileDialog {
+        QString kind; // "open", "openMany" or "save"
+        QString title;
+        QString folder;
+        QString filter;
+    };
+
+    std::deque<MessageAnswer> messageAnswers;
+    std::deque<QString> fileNames;
+    std::deque<QStringList> fileLists;
+    std::deque<std::optional<QString>> passwords;
+    std::deque<std::optional<quint32>> colours;
+
+    std::vector<Message> messages;
+    std::vector<FileDialog> fileDialogs;
+    std::vector<QString> passwordPrompts;
+    int unexpected = 0;
+
+    // Runs inside every message before it is answered, e.g. to look at the window while the message is up.
+    std::function<void(const Message &)> onMessage;
+    // Runs inside every file dialog before it is answered.
+    std::function<void(const FileDialog &)> onFileDialog;
+
+    QString openFile(const QString &title, const QString &folder, const QString &filter) override;
+    QStringList openFiles(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFile(const QString &title, const QString &folder, const QString &filter, OverwriteCheck check) override;
+    MessageAnswer message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons) override;
+    std::optional<QString> password(const QString &title, const QString &label) override;
+    std::optional<quint32> colour(quint32 initialRgb) override;
+
+    // The texts of all messages so far, in order.
+    QStringList texts() const;
+    QString lastText() const;
+    void clearRecords();
+};
+
+} // namespace yw::test
