@@ -1,0 +1,103 @@
+#pragma once
+
+#include "tree/TreeStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace yw {
+
+class MainWindow;
+class RelationTreeWidget;
+class TreeModel;
+
+// What "复制此项" or "剪切此项" took; held in memory, with a cut also recorded in the file.
+struct TreeClipboard {
+    enum Mode { Empty, Copy, Cut };
+    Mode mode = Empty;
+    QString caption;
+    int number = 0;
+    int state = 0; // above 0: the item had children
+    int image = 0;
+    int selectedImage = 0;
+    int formerParent = -1;  // -1: the item was top-level
+    int formerPosition = 0; // cut only: position in the former parent's list, or the former top-level position
+};
+
+// Editing the main tree through its popup menu "树型框右键": adding persons and groups, common groups, gender,
+// renaming in place, copy, cut, paste, undo cut and deleting a branch.
+class TreeEditor : public QObject
+{
+    Q_OBJECT
+public:
+    enum class AddKind { Male, Female, Group };
+    enum class EditKind { None, AddPerson, AddGroup, Rename };
+
+    TreeEditor(MainWindow &window, TreeModel &model);
+
+    QMenu *menu() const { return m_menu; }
+    // The menu's actions by their path, e.g. "添加子级项目/男性", "剪切此项".
+    QAction *action(const QString &path) const { return m_actions.value(path); }
+    const TreeClipboard &clipboard() const { return m_clip; }
+    EditKind pendingEdit() const { return m_editKind; }
+    QTreeWidgetItem *pendingEditItem() const { return m_editItem; }
+
+    // Right-click on an item of the main tree (already made current): shows the person, then the menu.
+    void openMenu(QTreeWidgetItem *item, const QPoint &globalPos);
+    // Enables, disables, shows and hides the entries for the current item and the clipboard.
+    void updateMenuState();
+
+    void addChild(AddKind kind);
+    void addSibling(AddKind kind);
+    void addCommonGroups();
+    void changeGender(const QString &gender);
+    void rename();
+    void copyItem();
+    void cutItem();
+    void undoCut();
+    void pasteAsChild();
+    void pasteBefore();
+    void pasteAfter();
+    void deleteBranch();
+
+    // Puts an unfinished cut back in the store (not in the tree); before a database is closed.
+    void restorePendingCut();
+    // Forgets the clipboard and any edit in progress; when a database is created or opened.
+    void reset();
+
+Q_SIGNALS:
+    // A new person is being added: the detail pages are to show an empty person of this gender.
+    void newPersonStarted(const QString &gender);
+
+private:
+    void buildMenu();
+    void forgetCopy();
+    void startNewItem(AddKind kind, QTreeWidgetItem *parent);
+    void onLabelEditEnded(QTreeWidgetItem *item, const QString &text);
+    void finishAdd(QTreeWidgetItem *item, const QString &text);
+    void finishRename(QTreeWidgetItem *item, const QString &text);
+    void endEditing();
+    QTreeWidgetItem *clipboardItem() const;
+    int parentNumber(const QTreeWidgetItem *item) const;
+    bool isFirstItem(const QTreeWidgetItem *item) const;
+    bool finishCutInStore();
+
+    MainWindow &m_window;
+    TreeModel &m_model;
+    TreeStore &m_tree;
+    RelationTreeWidget *m_view;
+    QMenu *m_menu = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_submenus;
+    TreeClipboard m_clip;
+    EditKind m_editKind = EditKind::None;
+    QTreeWidgetItem *m_editItem = nullptr;
+    QString m_captionBeforeEdit;
+};
+
+} // namespace yw

@@ -1,0 +1,376 @@
+#include "tree/TreeModel.h"
+
+#include "app/MainPage.h"
+#include "app/MainWindow.h"
+#include "tree/ChildList.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeItems.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace yw {
+
+namespace {
+
+// Suspends redrawing of a tree for the life of the object.
+class FrozenTree
+{
+public:
+    explicit FrozenTree(QTreeWidget *tree) : m_tree(tree), m_wasEnabled(tree->updatesEnabled())
+    {
+        m_tree->setUpdatesEnabled(false);
+    }
+    ~FrozenTree() { m_tree->setUpdatesEnabled(m_wasEnabled); }
+
+private:
+    QTreeWidget *m_tree;
+    bool m_wasEnabled;
+};
+
+class BusyCursor
+{
+public:
+    explicit BusyCursor(bool on = true) : m_on(on)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on;
+};
+
+QList<QTreeWidgetItem *> childItemsFor(TreeStore &store, const QByteArray &list)
+{
+    QList<QTreeWidgetItem *> items;
+    for (int c : childlist::decode(list))
+        if (const auto child = store.record(c))
+            items << TreeModel::makeItem(*child);
+    return items;
+}
+
+} // namespace
+
+TreeModel::TreeModel(MainWindow &window, RelationTreeWidget *mainTree, RelationTreeWidget *secondaryTree)
+    : QObject(mainTree), m_window(window), m_treeStore(window.store()), m_main(mainTree), m_secondary(secondaryTree)
+{
+    m_expansionTimer.setObjectName(QStringLiteral("扩展时钟"));
+    m_expansionTimer.setSingleShot(true);
+    m_expansionTimer.setInterval(1);
+    connect(&m_expansionTimer, &QTimer::timeout, this, &TreeModel::runPendingExpansion);
+    for (RelationTreeWidget *tree : {m_main, m_secondary}) {
+        if (!tree)
+            continue;
+        connect(tree, &QTreeWidget::itemExpanded, this, [this, tree](QTreeWidgetItem *item) {
+            onItemExpanded(tree, item);
+        });
+        connect(tree, &QTreeWidget::itemCollapsed, this, &TreeModel::onItemCollapsed);
+    }
+}
+
+int TreeModel::valueOf(const QTreeWidgetItem *item) { return TreeItems::value(item); }
+
+int TreeModel::imageOf(const QTreeWidgetItem *item) { return TreeItems::imageOf(item); }
+
+int TreeModel::selectedImageOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, TreeItems::SelectedImageRole).toInt() : -1;
+}
+
+void TreeModel::setValue(QTreeWidgetItem *item, int number, int state)
+{
+    item->setData(0, TreeItems::ValueRole, number * 10 + state);
+}
+
+void TreeModel::setImages(QTreeWidgetItem *item, int image, int selectedImage)
+{
+    TreeItems::setImages(item, image, selectedImage);
+}
+
+std::pair<int, int> TreeModel::imagesForGender(const QString &gender)
+{
+    if (gender == Gender::Female)
+        return {2, 3};
+    if (gender == Gender::Unknown)
+        return {4, 5};
+    if (gender == Gender::Group)
+        return {6, 7};
+    // "男", and any value no operation writes.
+    return {0, 1};
+}
+
+QTreeWidgetItem *TreeModel::makeItem(int number, const QString &caption, int image, int selectedImage,
+                                     bool hasChildren)
+{
+    QTreeWidgetItem *item = TreeItems::create(caption, number * 10 + (hasChildren ? 1 : 0), image, selectedImage);
+    if (hasChildren)
+        addPlaceholder(item);
+    return item;
+}
+
+QTreeWidgetItem *TreeModel::makeItem(const TreeRecord &record)
+{
+    const auto [image, selected] = imagesForGender(record.gender);
+    return makeItem(record.number, record.caption, image, selected, record.hasChildren());
+}
+
+void TreeModel::addPlaceholder(QTreeWidgetItem *item) { item->addChild(TreeItems::create(QString(), 0, 0, 0)); }
+
+void TreeModel::removeChildItems(QTreeWidgetItem *item) { qDeleteAll(item->takeChildren()); }
+
+void TreeModel::clear()
+{
+    m_pendingNumber = -1;
+    m_pendingIndex = QPersistentModelIndex();
+    m_main->clear();
+    if (m_secondary)
+        m_secondary->clear();
+}
+
+void TreeModel::buildTree()
+{
+    FrozenTree frozen(m_main);
+    clear();
+    for (const TreeRecord &top : m_treeStore.topLevelRecords()) {
+        const auto [image, selected] = imagesForGender(top.gender);
+        QTreeWidgetItem *item = TreeItems::create(top.caption, top.number * 10, image, selected);
+        m_main->addTopLevelItem(item);
+        if (!top.hasChildren())
+            continue;
+        setValue(item, top.number, ChildrenLoaded);
+        item->addChildren(childItemsFor(m_treeStore, top.children));
+        item->setExpanded(true);
+    }
+}
+
+QTreeWidgetItem *TreeModel::addRootItem()
+{
+    QTreeWidgetItem *item = TreeItems::create(QStringLiteral("我"), 10, 0, 1);
+    m_main->addTopLevelItem(item);
+    return item;
+}
+
+bool TreeModel::loadChildren(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (!item || isPlaceholder(item))
+        return false;
+    const int number = numberOf(item);
+    const auto record = m_treeStore.record(number);
+    if (!record)
+        return false;
+    FrozenTree frozen(tree);
+    setValue(item, number, ChildrenLoaded);
+    removeChildItems(item);
+    item->addChildren(childItemsFor(m_treeStore, record->children));
+    item->setExpanded(true);
+    return true;
+}
+
+QList<QTreeWidgetItem *> TreeModel::allItems() const
+{
+    QList<QTreeWidgetItem *> items;
+    for (QTreeWidgetItemIterator it(m_main); *it; ++it)
+        items << *it;
+    return items;
+}
+
+QList<QTreeWidgetItem *> TreeModel::instancesOf(int number) const
+{
+    QList<QTreeWidgetItem *> found;
+    for (QTreeWidgetItemIterator it(m_main); *it; ++it)
+        if (valueOf(*it) >= 10 && numberOf(*it) == number)
+            found.prepend(*it);
+    return found;
+}
+
+void TreeModel::recordGainedChildren(int parent, const std::function<QList<QTreeWidgetItem *>()> &makeChildren,
+                                     QTreeWidgetItem *actedOn, QTreeWidgetItem *excluded)
+{
+    for (QTreeWidgetItem *instance : instancesOf(parent)) {
+        if (instance == excluded)
+            continue;
+        if (instance == actedOn) {
+            if (stateOf(instance) != ChildrenPending) {
+                setValue(instance, parent, ChildrenLoaded);
+                instance->addChildren(makeChildren());
+                instance->setExpanded(true);
+            }
+            continue;
+        }
+        switch (stateOf(instance)) {
+        case NoChildren:
+            setValue(instance, parent, ChildrenPending);
+            addPlaceholder(instance);
+            break;
+        case ChildrenLoaded:
+            instance->addChildren(makeChildren());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TreeModel::recordLostChild(int parent, int child, bool listNowEmpty)
+{
+    for (QTreeWidgetItem *instance : instancesOf(parent)) {
+        if (listNowEmpty) {
+            setValue(instance, parent, NoChildren);
+            instance->setExpanded(false);
+            removeChildItems(instance);
+            if (imageOf(instance) == 8)
+                setImages(instance, 6, 7);
+            continue;
+        }
+        if (stateOf(instance) != ChildrenLoaded)
+            continue;
+        for (int i = instance->childCount() - 1; i >= 0; --i)
+            if (numberOf(instance->child(i)) == child && !isPlaceholder(instance->child(i)))
+                delete instance->takeChild(i);
+    }
+}
+
+void TreeModel::setCaptionOfInstances(int number, const QString &caption)
+{
+    for (QTreeWidgetItem *instance : instancesOf(number))
+        instance->setText(0, caption);
+}
+
+void TreeModel::setGenderOfInstances(int number, const QString &gender)
+{
+    const auto [image, selected] = imagesForGender(gender);
+    for (QTreeWidgetItem *instance : instancesOf(number))
+        setImages(instance, image, selected);
+}
+
+QString TreeModel::pathOf(const QTreeWidgetItem *item)
+{
+    QStringList captions;
+    for (const QTreeWidgetItem *i = item; i; i = i->parent())
+        captions.prepend(i->text(0));
+    return captions.join(u'/');
+}
+
+bool TreeModel::showPerson(QTreeWidgetItem *item)
+{
+    if (!item || isPlaceholder(item) || isGroupItem(item))
+        return false;
+    const int number = numberOf(item);
+    AppState &state = m_window.state();
+    if (number == state.currentItemNumber)
+        return false;
+    state.currentPathText = QStringLiteral("当前人员路径：") + pathOf(item);
+    m_window.setStatusText(0, state.currentPathText);
+    state.currentItemNumber = number;
+    m_treeStore.store().findRecord(number);
+    // Every other page fills itself from the new person when it is next shown.
+    for (int page : {1, 2, 3, 4, 5, 6, 9})
+        m_window.page(page)->clearFilled();
+    Q_EMIT personShown(number);
+    m_window.tabs()->setCurrentIndex(0);
+    m_window.page(0)->fill();
+    return true;
+}
+
+bool TreeModel::goToPath(const QList<int> &numbers)
+{
+    QTreeWidgetItem *prev = nullptr;
+    QTreeWidgetItem *target = nullptr;
+    for (int j = 0; j < numbers.size(); ++j) {
+        QTreeWidgetItem *found = nullptr;
+        const int count = prev ? prev->childCount() : m_main->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *candidate = prev ? prev->child(i) : m_main->topLevelItem(i);
+            if (!isPlaceholder(candidate) && numberOf(candidate) == numbers[j])
+                found = candidate;
+        }
+        if (!found)
+            continue;
+        if (stateOf(found) == ChildrenPending)
+            loadChildren(m_main, found);
+        if (imageOf(found) == 6)
+            setImages(found, 8, 9);
+        if (!found->isExpanded()) {
+            found->setExpanded(true);
+            QCoreApplication::processEvents();
+        }
+        prev = found;
+        if (j == numbers.size() - 1)
+            target = found;
+    }
+    if (!target)
+        return false;
+    m_main->setCurrentItem(target);
+    showPerson(target);
+    m_main->setFocus();
+    return true;
+}
+
+void TreeModel::copyMainTreeToSecondary()
+{
+    if (!m_secondary)
+        return;
+    FrozenTree frozen(m_secondary);
+    m_secondary->clear();
+    QList<QTreeWidgetItem *> tops;
+    for (int i = 0; i < m_main->topLevelItemCount(); ++i)
+        tops << m_main->topLevelItem(i)->clone();
+    m_secondary->addTopLevelItems(tops);
+    // Expansion is a property of the view, not of the items: copy it item by item.
+    QTreeWidgetItemIterator source(m_main);
+    QTreeWidgetItemIterator copy(m_secondary);
+    const QSignalBlocker blocker(m_secondary);
+    for (; *source && *copy; ++source, ++copy)
+        (*copy)->setExpanded((*source)->isExpanded());
+}
+
+void TreeModel::onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item)
+{
+    if (imageOf(item) == 6)
+        setImages(item, 8, 9);
+    if (isPlaceholder(item) || stateOf(item) != ChildrenPending)
+        return;
+    // The children are read from the timer, never from inside the expansion: the expansion is taken back and
+    // done again once they are there.
+    {
+        const QSignalBlocker blocker(tree);
+        item->setExpanded(false);
+    }
+    m_pendingTree = tree;
+    m_pendingIndex = tree->persistentIndex(item);
+    m_pendingNumber = numberOf(item);
+    m_expansionTimer.start();
+}
+
+void TreeModel::onItemCollapsed(QTreeWidgetItem *item)
+{
+    if (imageOf(item) == 8)
+        setImages(item, 6, 7);
+}
+
+void TreeModel::runPendingExpansion()
+{
+    m_expansionTimer.stop();
+    RelationTreeWidget *tree = m_pendingTree;
+    const QPersistentModelIndex index = m_pendingIndex;
+    const int number = m_pendingNumber;
+    m_pendingTree = nullptr;
+    m_pendingIndex = QPersistentModelIndex();
+    m_pendingNumber = -1;
+    if (!tree || number < 0)
+        return;
+    QTreeWidgetItem *item = tree->itemAtIndex(index);
+    if (!item || numberOf(item) != number || stateOf(item) != ChildrenPending)
+        return;
+    BusyCursor busy;
+    loadChildren(tree, item);
+}
+
+} // namespace yw
