@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -393,8 +394,15 @@ void MainWindow::openStartChooser()
         m_settingsPage->setStartChooserChecked(!dontShow);
     });
     m_chooser->adjustSize();
-    m_chooser->move(geometry().center() - m_chooser->rect().center());
+    centreOnWindow(m_chooser);
     m_chooser->show();
+}
+
+void MainWindow::centreOnWindow(QWidget *window) const
+{
+    // A maximised window may not have its final size yet when the first idle pass runs; it will fill the screen.
+    const QRect area = (windowState() & Qt::WindowMaximized) && screen() ? screen()->availableGeometry() : geometry();
+    window->move(area.center() - window->rect().center());
 }
 
 StartChooser *MainWindow::startChooser() const
@@ -436,7 +444,7 @@ void MainWindow::openNewPasswordWindow()
             closeNewPasswordWindow();
     });
     m_passwordWindow->adjustSize();
-    m_passwordWindow->move(geometry().center() - m_passwordWindow->rect().center());
+    centreOnWindow(m_passwordWindow);
     m_passwordWindow->show();
 }
 

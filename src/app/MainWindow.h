@@ -119,6 +119,7 @@ private:
 
     void runFirstIdlePass();
     void openStartChooser();
+    void centreOnWindow(QWidget *window) const;
     void onPageSelected(int index);
     void layOutPage(int index);
     void layOutNextPage();

@@ -74,7 +74,14 @@ QImage makeColourStrip()
 SettingsPage::SettingsPage(AppSettings &settings, Dialogs &dialogs, QWidget *parent)
     : MainPage(Page::Settings, QStringLiteral("设置"), parent), m_settings(settings), m_dialogs(dialogs)
 {
-    auto *grid = new QGridLayout(this);
+    // The frames keep a readable width on wide screens.
+    auto *content = new QWidget;
+    content->setMaximumWidth(1000);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(content);
+    outer->addStretch();
+    auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);

@@ -52,11 +52,13 @@ int main(int argc, char *argv[])
     MainWindow &w = h.start();
     w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     waitFor([&] { return w.isVisible() && MainWindowHarness::topLevel(QStringLiteral("请选择一项操作")); });
+    // Without a window manager nothing maximises the window before the chooser is placed.
+    QWidget *chooser = MainWindowHarness::topLevel(QStringLiteral("请选择一项操作"));
+    chooser->move(w.geometry().center() - chooser->rect().center());
     bool ok = save(screenShot(), out, QStringLiteral("chooser"));
 
     // A sample database, created the way a user creates one.
     h.dialogs.fileNames.push_back(h.dataPath(QStringLiteral("示例")));
-    QWidget *chooser = MainWindowHarness::topLevel(QStringLiteral("请选择一项操作"));
     chooser->findChild<QPushButton *>(QStringLiteral("新建按钮"))->click();
     ok &= save(screenShot(), out, QStringLiteral("new-password"));
     if (QWidget *passwordWindow = MainWindowHarness::topLevel(QStringLiteral("是否为新数据库设置密码")))
