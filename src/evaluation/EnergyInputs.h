@@ -39,9 +39,9 @@ struct MyLevels {
     int technical = 0;
     int intent = Intent::General;
 
-    int powerWeight() const { return LevelTables::weight(Scale::Authority, authority); }        // Wp
-    int businessWeight() const { return LevelTables::weight(Scale::Business, business); }       // Wb
-    int technicalWeight() const { return LevelTables::weight(Scale::Technical, technical); }    // Wt
+    int powerWeight() const { return LevelTables::weight(Scale::Authority, authority); }     // Wp
+    int businessWeight() const { return LevelTables::weight(Scale::Business, business); }    // Wb
+    int technicalWeight() const { return LevelTables::weight(Scale::Technical, technical); } // Wt
     bool authorityEvaluated() const { return LevelTables::isEvaluated(Scale::Authority, authority); }
     bool businessEvaluated() const { return LevelTables::isEvaluated(Scale::Business, business); }
     bool technicalEvaluated() const { return LevelTables::isEvaluated(Scale::Technical, technical); }
