@@ -8,7 +8,9 @@
 #include "app/WaitCursor.h"
 #include "platform/Dialogs.h"
 #include "store/PersonStore.h"
-#include "tree/TreeItems.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
+#include "tree/TreeModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +38,10 @@ void DatabaseFlows::closeTables()
 
 void DatabaseFlows::closeDatabase()
 {
+    // A cut still pending goes back where it came from before the file is let go.
+    if (m_window.state().databaseOpen)
+        m_window.treeEditor()->restorePendingCut();
+    m_window.treeEditor()->reset();
     closeTables();
     // A password window still open belongs to the database that is closing.
     m_window.closeNewPasswordWindow();
@@ -48,7 +54,7 @@ void DatabaseFlows::closeDatabase()
     state.databasePassword.clear();
     state.currentItemNumber = 0;
     state.currentPathText.clear();
-    m_window.mainTree()->clear();
+    m_window.treeModel()->clear();
     m_window.setStatusText(0, {});
     m_window.setStatusText(1, {});
 }
@@ -72,9 +78,16 @@ void DatabaseFlows::useFoldersOf(const QString &databasePath)
 void DatabaseFlows::addRootRecord()
 {
     m_window.store().appendRecord(PersonRecord::rootRecord());
-    QTreeWidgetItem *root = TreeItems::create(QStringLiteral("我"), 10, 0, 1);
-    m_window.mainTree()->addTopLevelItem(root);
+    QTreeWidgetItem *root = m_window.treeModel()->addRootItem();
     m_window.mainTree()->setCurrentItem(root);
+    m_window.treeEditor()->addCommonGroups();
+}
+
+void DatabaseFlows::showFirstItem()
+{
+    QTreeWidgetItem *first = m_window.mainTree()->topLevelItem(0);
+    m_window.mainTree()->setCurrentItem(first);
+    m_window.treeModel()->showPerson(first);
 }
 
 void DatabaseFlows::forgetFailedDatabase()
@@ -124,6 +137,7 @@ bool DatabaseFlows::createDatabase()
     state.databaseOpen = true;
     m_window.destroyStartChooser();
     addRootRecord();
+    showFirstItem();
     wait.release();
     m_window.openNewPasswordWindow();
     return true;
@@ -173,8 +187,13 @@ bool DatabaseFlows::openDatabase()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     state.databaseOpen = true;
     m_window.destroyStartChooser();
+    // A cut left pending by a program that ended without putting it back is put back first.
+    m_window.treeModel()->treeStore().restoreRecordedCut();
     if (store.recordCount() == 0)
         addRootRecord();
+    else
+        m_window.treeModel()->buildTree();
+    showFirstItem();
     m_window.setStatusText(1, QStringLiteral("无提醒"));
     delete loading;
     return true;

@@ -29,6 +29,7 @@ private:
     QString initialFolder() const;
     void useFoldersOf(const QString &databasePath);
     void addRootRecord();
+    void showFirstItem();
     void forgetFailedDatabase();
 
     MainWindow &m_window;

@@ -23,6 +23,9 @@
 #include "search/SearchPage.h"
 #include "store/PersonStore.h"
 #include "tools/ToolsPage.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
+#include "tree/TreeModel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,6 +37,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+
 #include <QVBoxLayout>
 
 static void initResources()
@@ -73,12 +77,9 @@ const QString *hideSettingOf(int page)
     }
 }
 
-QTreeWidget *makeTree(const QString &name)
+RelationTreeWidget *makeTree(RelationTreeWidget::TreeId id)
 {
-    auto *tree = new QTreeWidget;
-    tree->setObjectName(name);
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
+    auto *tree = new RelationTreeWidget(id);
     tree->setIconSize(QSize(16, 16));
     return tree;
 }
@@ -141,8 +142,15 @@ QWidget *MainWindow::buildCentralArea()
     m_treeArea = new QWidget;
     auto *trees = new QVBoxLayout(m_treeArea);
     trees->setContentsMargins(0, 0, 0, 0);
-    m_mainTree = makeTree(QStringLiteral("主树型框"));
-    m_secondaryTree = makeTree(QStringLiteral("次树型框"));
+    m_mainTree = makeTree(RelationTreeWidget::MainTreeId);
+    m_secondaryTree = makeTree(RelationTreeWidget::SecondaryTreeId);
+    m_treeModel = new TreeModel(*this, m_mainTree, m_secondaryTree);
+    m_treeEditor = new TreeEditor(*this, *m_treeModel);
+    // A left click on a person shows it; a selection moved by the keyboard or the program does not.
+    connect(m_mainTree, &RelationTreeWidget::mouseSelectionChanged, m_treeModel, &TreeModel::showPerson);
+    connect(m_secondaryTree, &RelationTreeWidget::mouseHovered, this, [this] {
+        setStatusText(0, QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。"));
+    });
     m_secondaryTree->hide();
     trees->addWidget(m_mainTree);
     trees->addWidget(m_secondaryTree);
@@ -573,6 +581,8 @@ void MainWindow::finishProgram()
     destroyStartChooser();
     closeNewPasswordWindow();
     m_tray->hide();
+    // A cut still pending goes back where it came from before the file is let go.
+    m_treeEditor->restorePendingCut();
     m_database->closeTables();
     Q_EMIT programEnded();
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppState.h"
+#include "tree/RelationTreeWidget.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -29,6 +30,8 @@ class PersonStore;
 class SettingsPage;
 class StartChooser;
 class TrayIcon;
+class TreeEditor;
+class TreeModel;
 
 // The main window "我的缘网簿 V2.5": the relationship trees on the left, the main tab with its twelve pages on the
 // right, the two toolbars above and the status bar below. It owns the application state, the settings file and the
@@ -47,8 +50,10 @@ public:
     AppSettings &settings() { return *m_settings; }
     PersonStore &store() { return *m_store; }
 
-    QTreeWidget *mainTree() const { return m_mainTree; }
-    QTreeWidget *secondaryTree() const { return m_secondaryTree; }
+    RelationTreeWidget *mainTree() const { return m_mainTree; }
+    RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
+    TreeModel *treeModel() const { return m_treeModel; }
+    TreeEditor *treeEditor() const { return m_treeEditor; }
     QTabWidget *tabs() const { return m_tabs; }
     MainPage *page(int index) const { return m_pages.at(index); }
     SettingsPage *settingsPage() const { return m_settingsPage; }
@@ -136,8 +141,10 @@ private:
     CommandBars *m_commands = nullptr;
     TrayIcon *m_tray = nullptr;
     QWidget *m_treeArea = nullptr;
-    QTreeWidget *m_mainTree = nullptr;
-    QTreeWidget *m_secondaryTree = nullptr;
+    RelationTreeWidget *m_mainTree = nullptr;
+    RelationTreeWidget *m_secondaryTree = nullptr;
+    TreeModel *m_treeModel = nullptr;
+    TreeEditor *m_treeEditor = nullptr;
     QPushButton *m_collapseButton = nullptr;
     QTabWidget *m_tabs = nullptr;
     std::array<MainPage *, Page::Count> m_pages{};

@@ -99,13 +99,16 @@ TEST_F(DatabaseFiles, CreateLowerCasesTheNameOnlyAndWritesTheRootRecord)
     EXPECT_EQ(label(QStringLiteral("资料目录文本标签")), w().state().relatedFilesFolder);
     EXPECT_EQ(h.settings().readSetting(SettingKey::DatabaseFolder), h.dataPath(QStringLiteral("MyFolder/")));
 
-    ASSERT_EQ(w().store().recordCount(), 1);
+    // The root record "我", with the common groups under it.
+    ASSERT_EQ(w().store().recordCount(), 4);
     ASSERT_TRUE(w().store().goTo(1));
-    EXPECT_EQ(w().store().readRecord(), PersonRecord::rootRecord());
+    PersonRecord rootRecord = PersonRecord::rootRecord();
+    rootRecord.setValue(Field::Children, QByteArray("\x02\x00\x00\x00\x03\x00\x00\x00\x04\x00\x00\x00", 12));
+    EXPECT_EQ(w().store().readRecord(), rootRecord);
     ASSERT_EQ(w().mainTree()->topLevelItemCount(), 1);
     QTreeWidgetItem *root = w().mainTree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("我"));
-    EXPECT_EQ(TreeItems::value(root), 10);
+    EXPECT_EQ(TreeItems::value(root), 12); // its children, the common groups, are loaded
     EXPECT_EQ(TreeItems::imageOf(root), 0);
 
     // The next dialog starts in the folder just used.
@@ -128,7 +131,7 @@ TEST_F(DatabaseFiles, CreateKeepsAnExtensionTypedInCapitalsAndAsksBeforeReplacin
     EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("询问"));
     PersonStore check;
     ASSERT_EQ(check.open(h.dataPath(QStringLiteral("book.edb")), {}, ShareMode::Exclusive), OpenResult::Success);
-    EXPECT_EQ(check.recordCount(), 1);
+    EXPECT_EQ(check.recordCount(), 4);
 }
 
 TEST_F(DatabaseFiles, CancellingTheDialogLeavesNoDatabase)
@@ -167,7 +170,7 @@ TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
     EXPECT_EQ(h.dialogs.fileDialogs.back().title, QStringLiteral("打开人际数据库"));
     EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u);
     EXPECT_EQ(w().statusText(1), QStringLiteral("无提醒"));
-    EXPECT_EQ(w().store().recordCount(), 1);
+    EXPECT_EQ(w().store().recordCount(), 4);
     EXPECT_TRUE(h.dialogs.messages.empty());
 
     for (const std::optional<QString> &wrong :
@@ -241,9 +244,14 @@ TEST_F(DatabaseFiles, AnEmptyTableReceivesTheRootRecord)
     PersonStore store;
     ASSERT_TRUE(store.create(path));
     ASSERT_TRUE(open(path));
-    EXPECT_EQ(w().store().recordCount(), 1);
+    EXPECT_EQ(w().store().recordCount(), 4);
     ASSERT_EQ(w().mainTree()->topLevelItemCount(), 1);
-    EXPECT_EQ(w().mainTree()->topLevelItem(0)->text(0), QStringLiteral("我"));
+    QTreeWidgetItem *root = w().mainTree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("我"));
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("亲人"));
+    EXPECT_EQ(root->child(2)->text(0), QStringLiteral("同事"));
+    EXPECT_EQ(w().state().currentItemNumber, 1);
     EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("数据正读入…")), nullptr);
 }
 
