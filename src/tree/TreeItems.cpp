@@ -1,5 +1,6 @@
 #include "tree/TreeItems.h"
 
+#include <QHash>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -30,12 +31,19 @@ void TreeItems::setImages(QTreeWidgetItem *item, int image, int selectedImage)
 {
     item->setData(0, ImageRole, image);
     item->setData(0, SelectedImageRole, selectedImage);
-    QIcon icon;
-    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
-        icon.addPixmap(TreeItems::image(image).pixmap(size), QIcon::Normal);
-        icon.addPixmap(TreeItems::image(selectedImage).pixmap(size), QIcon::Selected);
+    // Drawing the pictures is far dearer than the items: each pair is drawn once and shared.
+    static QHash<int, QIcon> icons;
+    const int key = image * ImageCount + selectedImage;
+    auto it = icons.constFind(key);
+    if (it == icons.cend()) {
+        QIcon icon;
+        for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
+            icon.addPixmap(TreeItems::image(image).pixmap(size), QIcon::Normal);
+            icon.addPixmap(TreeItems::image(selectedImage).pixmap(size), QIcon::Selected);
+        }
+        it = icons.insert(key, icon);
     }
-    item->setIcon(0, icon);
+    item->setIcon(0, *it);
 }
 
 int TreeItems::value(const QTreeWidgetItem *item)

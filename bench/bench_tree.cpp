@@ -1,0 +1,323 @@
+// The relationship tree on the reference database, through the real main window, beside the floor of plain SQLite
+// reading the same tree fields.
+#include "ReferenceDatabase.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Shell.h"
+#include "store/PersonStore.h"
+#include "tree/ChildList.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
+#include "tree/TreeModel.h"
+#include "tree/TreeStore.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace yw;
+
+namespace {
+
+// Answers the open dialog with a preset file and every question with No.
+class BenchDialogs : public Dialogs
+{
+public:
+    QString file;
+    QString openFile(const QString &, const QString &, const QString &) override { return file; }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, OverwriteCheck) override { return {}; }
+    MessageAnswer message(const QString &, const QString &, MessageIcon, MessageButtons) override
+    {
+        return MessageAnswer::No;
+    }
+    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
+    std::optional<quint32> colour(quint32) override { return std::nullopt; }
+};
+
+class BenchShell : public Shell
+{
+public:
+    bool openWithDefaultProgram(const QString &) override { return true; }
+    bool runProgram(const QString &, const QString &) override { return true; }
+    QString desktopFolder() const override { return QDir::tempPath(); }
+    QString programsFolder() const override { return QDir::tempPath(); }
+    bool hasSystemTray() const override { return false; }
+    QSize screenSize() const override { return {1920, 1080}; }
+};
+
+class BenchClock : public Clock
+{
+public:
+    QDate today() const override { return {2026, 12, 13}; }
+    QDateTime now() const override { return QDateTime(today(), QTime(9, 0)); }
+};
+
+struct Window {
+    QTemporaryDir run;
+    BenchDialogs dialogs;
+    BenchShell shell;
+    BenchClock clock;
+    std::unique_ptr<MainWindow> window;
+
+    Window()
+    {
+        AppSettings(AppSettings::settingsFolderFor(run.path()), {}).writeSetting(SettingKey::ShowStartChooser,
+                                                                               QStringLiteral("假"));
+        window = std::make_unique<MainWindow>(AppEnvironment{run.path(), &dialogs, &shell, &clock});
+        window->show();
+        for (int i = 0; i < 20 && !window->state().firstIdleDone; ++i)
+            QCoreApplication::processEvents();
+    }
+    bool open(const QString &path)
+    {
+        dialogs.file = path;
+        window->openDatabase();
+        return window->state().databaseOpen;
+    }
+    TreeModel &model() { return *window->treeModel(); }
+    RelationTreeWidget *tree() { return window->mainTree(); }
+};
+
+const bench::ReferenceShape Shape{100000, 10000};
+
+QString scratchCopy(const char *suffix)
+{
+    const QString source = bench::referenceDatabase(Shape);
+    const QString copy = source + QString::fromLatin1(suffix);
+    QFile::remove(copy);
+    QFile::copy(source, copy);
+    return copy;
+}
+
+struct Plain {
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *byNumber = nullptr;
+    sqlite3_stmt *byTop = nullptr;
+    explicit Plain(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        const char *fields = "SELECT \"项目编号\", \"项目名称\", \"性别\", \"子项编号数据\", \"顶层位置号\" FROM \"缘网簿\" ";
+        sqlite3_prepare_v2(db, (QByteArray(fields) + "WHERE \"项目编号\" = ?1 LIMIT 1").constData(), -1, &byNumber,
+                           nullptr);
+        sqlite3_prepare_v2(db, (QByteArray(fields) + "WHERE \"顶层位置号\" = ?1 LIMIT 1").constData(), -1, &byTop,
+                           nullptr);
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(byNumber);
+        sqlite3_finalize(byTop);
+        sqlite3_close(db);
+    }
+    // Reads one record's tree fields; returns its child list.
+    QByteArray read(sqlite3_stmt *s, int key)
+    {
+        sqlite3_bind_int(s, 1, key);
+        QByteArray children;
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
+            children = QByteArray(static_cast<const char *>(sqlite3_column_blob(s, 3)), sqlite3_column_bytes(s, 3));
+        }
+        sqlite3_reset(s);
+        return children;
+    }
+};
+
+QTreeWidgetItem *bigGroup(Window &w)
+{
+    // 大客户群 is the last child of the first circle.
+    for (int i = 0; i < w.tree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = w.tree()->topLevelItem(i);
+        if (top->text(0) == QStringLiteral("圈子1"))
+            return top->child(top->childCount() - 1);
+    }
+    return nullptr;
+}
+
+void BM_OpenAndBuildTree(benchmark::State &state)
+{
+    const QString path = bench::referenceDatabase(Shape);
+    Window w;
+    for (auto _ : state) {
+        if (!w.open(path))
+            return state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(w.window->state().currentItemNumber);
+    }
+    state.counters["items"] = double(w.model().allItems().size());
+}
+
+// Opening the file and reading every record's rowid, then the top-level records and their children.
+void BM_OpenAndBuildTree_Floor(benchmark::State &state)
+{
+    const QString path = bench::referenceDatabase(Shape);
+    for (auto _ : state) {
+        Plain plain(path);
+        sqlite3_stmt *rows = nullptr;
+        sqlite3_prepare_v2(plain.db, "SELECT rowid FROM \"缘网簿\" ORDER BY rowid", -1, &rows, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(rows, 0));
+        sqlite3_finalize(rows);
+        for (int p = 1; p <= 11; ++p)
+            for (int c : childlist::decode(plain.read(plain.byTop, p)))
+                plain.read(plain.byNumber, c);
+    }
+}
+
+void BM_ExpandTenThousandChildren(benchmark::State &state)
+{
+    Window w;
+    if (!w.open(bench::referenceDatabase(Shape)))
+        return state.SkipWithError("open failed");
+    QTreeWidgetItem *group = bigGroup(w);
+    if (!group)
+        return state.SkipWithError("no big group");
+    for (auto _ : state) {
+        state.PauseTiming();
+        group->setExpanded(false);
+        TreeModel::removeChildItems(group);
+        TreeModel::setValue(group, TreeModel::numberOf(group), TreeModel::ChildrenPending);
+        TreeModel::addPlaceholder(group);
+        state.ResumeTiming();
+        w.model().loadChildren(w.tree(), group);
+        QCoreApplication::processEvents();
+    }
+    state.counters["children"] = group->childCount();
+}
+
+void BM_ExpandTenThousandChildren_Floor(benchmark::State &state)
+{
+    Plain plain(bench::referenceDatabase(Shape));
+    const int big = bench::firstPersonNumber(Shape) - 1;
+    for (auto _ : state)
+        for (int c : childlist::decode(plain.read(plain.byNumber, big)))
+            plain.read(plain.byNumber, c);
+}
+
+// A person listed under fifty groups, all of them open, renamed.
+void BM_RenameUnderFiftyParents(benchmark::State &state)
+{
+    const QString path = scratchCopy(".rename.edb");
+    const int person = bench::firstPersonNumber(Shape) + 20000;
+    {
+        PersonStore store;
+        store.open(path, {}, ShareMode::Shared);
+        TreeStore tree(store);
+        const int firstSub = 15;
+        for (int g = firstSub; g < firstSub + 50; ++g) {
+            const auto r = tree.record(g);
+            if (r && !childlist::contains(r->children, person))
+                tree.writeChildren(g, childlist::append(r->children, person));
+        }
+    }
+    Window w;
+    if (!w.open(path))
+        return state.SkipWithError("open failed");
+    for (QTreeWidgetItem *item : w.model().allItems())
+        if (TreeModel::numberOf(item) >= 15 && TreeModel::numberOf(item) < 65 &&
+            TreeModel::stateOf(item) == TreeModel::ChildrenPending)
+            w.model().loadChildren(w.tree(), item);
+    TreeStore &tree = w.model().treeStore();
+    int round = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("新名字%1").arg(++round);
+        tree.writeCaption(person, name);
+        w.model().setCaptionOfInstances(person, name);
+    }
+    state.counters["instances"] = double(w.model().instancesOf(person).size());
+    state.counters["loaded_items"] = double(w.model().allItems().size());
+    w.window.reset();
+    QFile::remove(path);
+}
+
+void BM_RenameUnderFiftyParents_Floor(benchmark::State &state)
+{
+    const QString path = scratchCopy(".renamefloor.edb");
+    Plain plain(path);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(plain.db, "UPDATE \"缘网簿\" SET \"项目名称\" = ?1 WHERE \"项目编号\" = ?2", -1, &s, nullptr);
+    const int person = bench::firstPersonNumber(Shape) + 20000;
+    int round = 0;
+    for (auto _ : state) {
+        const QByteArray name = QStringLiteral("新名字%1").arg(++round).toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, person);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    QFile::remove(path);
+}
+
+// Deleting the group of 10,000 persons, with the sweep over the whole file; each round on a fresh copy.
+void BM_DeleteBranchOfTenThousand(benchmark::State &state)
+{
+    Window w;
+    qint64 removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = scratchCopy(".delete.edb");
+        if (!w.open(path))
+            return state.SkipWithError("open failed");
+        const int before = w.window->store().recordCount();
+        QTreeWidgetItem *group = bigGroup(w);
+        w.tree()->setCurrentItem(group);
+        state.ResumeTiming();
+        w.window->treeEditor()->deleteBranch();
+        state.PauseTiming();
+        removed = before - w.window->store().recordCount();
+        state.ResumeTiming();
+    }
+    state.counters["removed"] = double(removed);
+}
+
+// Reading the tree fields of every record with a plain query.
+void BM_DeleteBranchOfTenThousand_Floor(benchmark::State &state)
+{
+    Plain plain(bench::referenceDatabase(Shape));
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(plain.db, "SELECT \"项目编号\", \"顶层位置号\", \"子项编号数据\" FROM \"缘网簿\" ORDER BY rowid", -1,
+                       &s, nullptr);
+    for (auto _ : state) {
+        qint64 sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            sum += sqlite3_column_int(s, 0) + sqlite3_column_int(s, 1);
+            benchmark::DoNotOptimize(sqlite3_column_blob(s, 2));
+            sum += sqlite3_column_bytes(s, 2);
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_finalize(s);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenAndBuildTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndBuildTree_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandTenThousandChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandTenThousandChildren_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameUnderFiftyParents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenameUnderFiftyParents_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteBranchOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteBranchOfTenThousand_Floor)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
