@@ -10,9 +10,11 @@
 
 #include <vector>
 
-namespace yw::bench {
+namespace yw::bench
+{
 
-namespace {
+namespace
+{
 
 constexpr int TopGroups = 10;
 constexpr int SubGroups = 10; // under each top group
@@ -20,10 +22,10 @@ constexpr int GroupCount = 3 + TopGroups + TopGroups * SubGroups + 1;
 
 const char16_t *const Surnames[] = {u"王", u"李", u"张", u"刘", u"陈", u"杨", u"黄", u"赵", u"吴", u"周",
                                     u"徐", u"孙", u"马", u"朱", u"胡", u"郭", u"何", u"林", u"罗", u"高"};
-const char16_t *const Given[] = {u"伟", u"芳", u"娜", u"秀英", u"敏", u"静", u"丽", u"强", u"磊", u"军",
-                                 u"洋", u"勇", u"艳", u"杰", u"娟", u"涛", u"明", u"超", u"秀兰", u"霞"};
+const char16_t *const Given[] = {u"伟", u"芳", u"娜", u"秀英", u"敏", u"静", u"丽", u"强", u"磊",   u"军",
+                                 u"洋", u"勇", u"艳", u"杰",   u"娟", u"涛", u"明", u"超", u"秀兰", u"霞"};
 const char16_t *const Cities[] = {u"北京市朝阳区", u"上海市浦东新区", u"广州市天河区", u"成都市武侯区",
-                                  u"杭州市西湖区", u"武汉市洪山区", u"南京市鼓楼区", u"西安市雁塔区"};
+                                  u"杭州市西湖区", u"武汉市洪山区",   u"南京市鼓楼区", u"西安市雁塔区"};
 
 QByteArray childList(const std::vector<int> &numbers)
 {
@@ -45,13 +47,15 @@ QString pick(QRandomGenerator &rng, const char16_t *const *list, int size)
 PersonRecord person(QRandomGenerator &rng, int number)
 {
     PersonRecord r;
-    const QString name = pick(rng, Surnames, 20) + pick(rng, Given, 20) + (rng.bounded(3) ? pick(rng, Given, 20) : QString());
+    const QString name =
+        pick(rng, Surnames, 20) + pick(rng, Given, 20) + (rng.bounded(3) ? pick(rng, Given, 20) : QString());
     const QDate birthday = QDate(1950, 1, 1).addDays(rng.bounded(20000));
     const QString city = pick(rng, Cities, 8);
     r.setValue(Field::ItemNumber, number);
     r.setValue(Field::ItemName, name);
     r.setValue(Field::Name, name);
-    r.setValue(Field::GenderField, rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
+    r.setValue(Field::GenderField,
+               rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
     r.setValue(QStringLiteral("出生日"), text::dateText(birthday));
     r.setValue(QStringLiteral("生日准确"), rng.bounded(2) == 1);
     r.setValue(QStringLiteral("个人电话"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
@@ -59,11 +63,12 @@ PersonRecord person(QRandomGenerator &rng, int number)
     r.setValue(QStringLiteral("QQ号"), QString::number(rng.bounded(10000, 999999999)));
     r.setValue(QStringLiteral("居住地址"), city + QStringLiteral("幸福路%1号").arg(rng.bounded(1, 999)));
     r.setValue(QStringLiteral("与己关系"), rng.bounded(2) ? QStringLiteral("同学") : QStringLiteral("同事"));
-    r.setValue(QStringLiteral("一般备注"), QStringLiteral("认识于%1年的一次聚会，为人热情，擅长沟通。").arg(1990 + rng.bounded(35)));
+    r.setValue(QStringLiteral("一般备注"),
+               QStringLiteral("认识于%1年的一次聚会，为人热情，擅长沟通。").arg(1990 + rng.bounded(35)));
     r.setValue(QStringLiteral("单位名称"), city.left(2) + QStringLiteral("某某科技有限公司"));
     r.setValue(QStringLiteral("职位"), rng.bounded(2) ? QStringLiteral("经理") : QStringLiteral("工程师"));
-    for (const char *level : {"职权级别", "商业收入", "技术级别", "人际能量", "诚信级别", "助人级别", "债务级别",
-                              "违法风险", "关系级别"})
+    for (const char *level :
+         {"职权级别", "商业收入", "技术级别", "人际能量", "诚信级别", "助人级别", "债务级别", "违法风险", "关系级别"})
         r.setValue(QString::fromUtf8(level), rng.bounded(0, 8));
     if (rng.bounded(4) == 0) {
         QString events;
@@ -146,7 +151,10 @@ bool generate(const QString &path, const ReferenceShape &shape)
 
 } // namespace
 
-int firstPersonNumber(const ReferenceShape &) { return 5 + TopGroups + TopGroups * SubGroups + 1; }
+int firstPersonNumber(const ReferenceShape &)
+{
+    return 5 + TopGroups + TopGroups * SubGroups + 1;
+}
 
 QString referenceDatabase(const ReferenceShape &shape, const QString &password)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace yw::bench {
+namespace yw::bench
+{
 
 // Shape of the reference database the benchmarks run on.
 struct ReferenceShape {

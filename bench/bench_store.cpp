@@ -12,9 +12,13 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 
-bench::ReferenceShape shapeFor(int persons) { return {persons, std::min(10000, persons / 2)}; }
+bench::ReferenceShape shapeFor(int persons)
+{
+    return {persons, std::min(10000, persons / 2)};
+}
 
 QString referenceFor(benchmark::State &state)
 {

@@ -25,7 +25,8 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 
 // Answers the open dialog with a preset file and every question with No.
 class BenchDialogs : public Dialogs
@@ -70,8 +71,8 @@ struct Window {
 
     Window()
     {
-        AppSettings(AppSettings::settingsFolderFor(run.path()), {}).writeSetting(SettingKey::ShowStartChooser,
-                                                                               QStringLiteral("假"));
+        AppSettings(AppSettings::settingsFolderFor(run.path()), {})
+            .writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         window = std::make_unique<MainWindow>(AppEnvironment{run.path(), &dialogs, &shell, &clock});
         window->show();
         for (int i = 0; i < 20 && !window->state().firstIdleDone; ++i)
@@ -106,7 +107,8 @@ struct Plain {
     {
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        const char *fields = "SELECT \"项目编号\", \"项目名称\", \"性别\", \"子项编号数据\", \"顶层位置号\" FROM \"缘网簿\" ";
+        const char *fields =
+            "SELECT \"项目编号\", \"项目名称\", \"性别\", \"子项编号数据\", \"顶层位置号\" FROM \"缘网簿\" ";
         sqlite3_prepare_v2(db, (QByteArray(fields) + "WHERE \"项目编号\" = ?1 LIMIT 1").constData(), -1, &byNumber,
                            nullptr);
         sqlite3_prepare_v2(db, (QByteArray(fields) + "WHERE \"顶层位置号\" = ?1 LIMIT 1").constData(), -1, &byTop,
@@ -285,8 +287,8 @@ void BM_DeleteBranchOfTenThousand_Floor(benchmark::State &state)
 {
     Plain plain(bench::referenceDatabase(Shape));
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(plain.db, "SELECT \"项目编号\", \"顶层位置号\", \"子项编号数据\" FROM \"缘网簿\" ORDER BY rowid", -1,
-                       &s, nullptr);
+    sqlite3_prepare_v2(plain.db, "SELECT \"项目编号\", \"顶层位置号\", \"子项编号数据\" FROM \"缘网簿\" ORDER BY rowid",
+                       -1, &s, nullptr);
     for (auto _ : state) {
         qint64 sum = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {

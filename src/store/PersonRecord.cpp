@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-namespace yw {
+namespace yw
+{
 
 const QString PersonRecord::TableName = QStringLiteral("缘网簿");
 

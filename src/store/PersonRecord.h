@@ -7,7 +7,8 @@
 #include <array>
 #include <span>
 
-namespace yw {
+namespace yw
+{
 
 // Type codes of the record store; they are also how a field's kind is written into a new table.
 enum class FieldType : int { Integer = 3, Logical = 7, Text = 10, Bytes = 11, Memo = 12 };
@@ -23,7 +24,8 @@ struct FieldSpec {
 };
 
 // Values of "性别"; a record whose gender is "分组" is a group, every other value a person.
-namespace Gender {
+namespace Gender
+{
 inline const QString Male = QStringLiteral("男");
 inline const QString Female = QStringLiteral("女");
 inline const QString Unknown = QStringLiteral("未知");
@@ -31,7 +33,8 @@ inline const QString Group = QStringLiteral("分组");
 } // namespace Gender
 
 // Names of the fields that many subsystems touch.
-namespace Field {
+namespace Field
+{
 inline const QString ReminderStamp = QStringLiteral("提醒日期戳");
 inline const QString ItemName = QStringLiteral("项目名称");
 inline const QString ItemNumber = QStringLiteral("项目编号");

@@ -33,9 +33,11 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace yw {
+namespace yw
+{
 
-namespace {
+namespace
+{
 
 struct Column {
     QString name;
@@ -357,7 +359,8 @@ struct PersonStore::Private {
             QString field;
         } wanted[] = {{"idx_item_number", Field::ItemNumber}, {"idx_top_position", Field::TopPosition}};
         for (const auto &w : wanted) {
-            sqlite3_stmt *s = statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+            sqlite3_stmt *s =
+                statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
             if (!s)
                 return false;
             sqlite3_bind_text(s, 1, w.name, -1, SQLITE_STATIC);
@@ -405,8 +408,7 @@ bool PersonStore::create(const QString &filePath, QString *error)
     char *message = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString what = rc == SQLITE_OK ? QString()
-                                         : QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    const QString what = rc == SQLITE_OK ? QString() : QString::fromUtf8(message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
@@ -570,11 +572,20 @@ void PersonStore::close()
     d->password.clear();
 }
 
-bool PersonStore::isOpen() const { return d->db != nullptr; }
+bool PersonStore::isOpen() const
+{
+    return d->db != nullptr;
+}
 
-QString PersonStore::filePath() const { return d->path; }
+QString PersonStore::filePath() const
+{
+    return d->path;
+}
 
-bool PersonStore::hasField(const QString &fieldName) const { return d->column(fieldName) >= 0; }
+bool PersonStore::hasField(const QString &fieldName) const
+{
+    return d->column(fieldName) >= 0;
+}
 
 QString PersonStore::fieldName(const QString &name) const
 {
@@ -587,7 +598,10 @@ QString PersonStore::fieldName(int position) const
     return position >= 1 && position <= int(d->columns.size()) ? d->columns[size_t(position - 1)].name : QString();
 }
 
-int PersonStore::recordCount() const { return int(d->rowIds.size()); }
+int PersonStore::recordCount() const
+{
+    return int(d->rowIds.size());
+}
 
 bool PersonStore::goTo(int recordNumber)
 {
@@ -597,7 +611,10 @@ bool PersonStore::goTo(int recordNumber)
     return true;
 }
 
-void PersonStore::goFirst() { d->pos = 0; }
+void PersonStore::goFirst()
+{
+    d->pos = 0;
+}
 
 void PersonStore::skip(int count)
 {
@@ -605,11 +622,20 @@ void PersonStore::skip(int count)
     d->pos = size_t(std::clamp<qint64>(p, 0, qint64(d->rowIds.size())));
 }
 
-bool PersonStore::isPastLast() const { return d->pos >= d->rowIds.size(); }
+bool PersonStore::isPastLast() const
+{
+    return d->pos >= d->rowIds.size();
+}
 
-int PersonStore::currentRecordNumber() const { return int(d->pos) + 1; }
+int PersonStore::currentRecordNumber() const
+{
+    return int(d->pos) + 1;
+}
 
-qint64 PersonStore::currentRowId() const { return d->currentRow(); }
+qint64 PersonStore::currentRowId() const
+{
+    return d->currentRow();
+}
 
 bool PersonStore::find(const QString &fieldName, const QVariant &value)
 {
@@ -687,9 +713,9 @@ qint64 PersonStore::maximum(const QString &fieldName, const QString &filterField
     const int f = d->column(filterField);
     if (!d->db || c < 0 || f < 0)
         return 0;
-    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT max(%1) FROM %2 WHERE %3 = ?1")
-                                       .arg(quoted(d->columns[size_t(c)].name), d->table(),
-                                            quoted(d->columns[size_t(f)].name)));
+    sqlite3_stmt *s =
+        d->statement(QStringLiteral("SELECT max(%1) FROM %2 WHERE %3 = ?1")
+                         .arg(quoted(d->columns[size_t(c)].name), d->table(), quoted(d->columns[size_t(f)].name)));
     if (!s)
         return 0;
     bindValue(s, 1, d->columns[size_t(f)], filterValue);
@@ -745,7 +771,8 @@ QVariant PersonStore::read(const QString &fieldName) const
     if (!s)
         return PersonRecord::emptyValue(col.type);
     sqlite3_bind_int64(s, 1, d->currentRow());
-    QVariant value = sqlite3_step(s) == SQLITE_ROW ? d->columnValue(s, 0, col.type) : PersonRecord::emptyValue(col.type);
+    QVariant value =
+        sqlite3_step(s) == SQLITE_ROW ? d->columnValue(s, 0, col.type) : PersonRecord::emptyValue(col.type);
     sqlite3_reset(s);
     return value;
 }
@@ -780,15 +807,15 @@ bool PersonStore::write(const std::vector<std::pair<QString, QVariant>> &values)
         if (c < 0)
             return d->fail(QStringLiteral("no field ") + name);
         cols.push_back(c);
-        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) +
-                       quoted(d->columns[size_t(c)].name) + QStringLiteral(" = ?") + QString::number(cols.size());
+        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + quoted(d->columns[size_t(c)].name) +
+                       QStringLiteral(" = ?") + QString::number(cols.size());
     }
     auto makeSql = [&] {
         return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
             .arg(d->table(), assignments, QString::number(cols.size() + 1));
     };
-    sqlite3_stmt *s = cols.size() == 1 ? d->columnStatement(Private::WriteKind, cols[0], makeSql)
-                                       : d->statement(makeSql());
+    sqlite3_stmt *s =
+        cols.size() == 1 ? d->columnStatement(Private::WriteKind, cols[0], makeSql) : d->statement(makeSql());
     if (!s)
         return false;
     for (size_t i = 0; i < cols.size(); ++i)
@@ -829,7 +856,10 @@ bool PersonStore::markDeleted()
     return true;
 }
 
-bool PersonStore::isMarkedDeleted() const { return d->marked.count(d->currentRow()) > 0; }
+bool PersonStore::isMarkedDeleted() const
+{
+    return d->marked.count(d->currentRow()) > 0;
+}
 
 bool PersonStore::purgeDeleted()
 {
@@ -965,8 +995,14 @@ bool PersonStore::writeNote(const QString &key, const QString &value)
     return rc == SQLITE_DONE || d->fail(QStringLiteral("write note"));
 }
 
-QString PersonStore::lastError() const { return d->error; }
+QString PersonStore::lastError() const
+{
+    return d->error;
+}
 
-sqlite3 *PersonStore::handle() const { return d->db; }
+sqlite3 *PersonStore::handle() const
+{
+    return d->db;
+}
 
 } // namespace yw

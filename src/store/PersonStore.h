@@ -13,7 +13,8 @@
 
 struct sqlite3;
 
-namespace yw {
+namespace yw
+{
 
 enum class OpenResult {
     Success,

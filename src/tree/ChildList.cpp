@@ -2,9 +2,11 @@
 
 #include <QtEndian>
 
-namespace yw::childlist {
+namespace yw::childlist
+{
 
-namespace {
+namespace
+{
 
 int at(const QByteArray &list, int index)
 {
@@ -36,7 +38,10 @@ QByteArray encode(const std::vector<int> &numbers)
     return b;
 }
 
-int count(const QByteArray &list) { return int(list.size() / 4); }
+int count(const QByteArray &list)
+{
+    return int(list.size() / 4);
+}
 
 int positionOf(const QByteArray &list, int number)
 {
@@ -46,9 +51,15 @@ int positionOf(const QByteArray &list, int number)
     return 0;
 }
 
-bool contains(const QByteArray &list, int number) { return positionOf(list, number) > 0; }
+bool contains(const QByteArray &list, int number)
+{
+    return positionOf(list, number) > 0;
+}
 
-QByteArray append(const QByteArray &list, int number) { return list.left(count(list) * 4) + group(number); }
+QByteArray append(const QByteArray &list, int number)
+{
+    return list.left(count(list) * 4) + group(number);
+}
 
 QByteArray append(const QByteArray &list, const std::vector<int> &numbers)
 {

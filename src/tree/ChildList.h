@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace yw::childlist {
+namespace yw::childlist
+{
 
 // A record's children are stored in "子项编号数据" as 4-byte signed little-endian numbers in display order, with
 // no count, separator or terminator. Bytes past the last complete group of four are ignored when reading; every

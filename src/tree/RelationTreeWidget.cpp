@@ -4,7 +4,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-namespace yw {
+namespace yw
+{
 
 RelationTreeWidget::RelationTreeWidget(TreeId id, QWidget *parent) : QTreeWidget(parent), m_id(id)
 {

@@ -3,7 +3,8 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
-namespace yw {
+namespace yw
+{
 
 // A relationship tree control ("主树型框" or "次树型框"). On top of QTreeWidget it tells a selection made with the
 // mouse from one made otherwise, reports right-clicks on an item's icon or caption, and offers in-place editing of

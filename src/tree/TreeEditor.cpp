@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QMenu>
 
-namespace yw {
+namespace yw
+{
 
-namespace {
+namespace
+{
 
 class BusyFrozen
 {
@@ -513,10 +515,22 @@ void TreeEditor::pasteAsChild()
 
 void TreeEditor::pasteBefore()
 {
+    pasteBeside(false);
+}
+
+void TreeEditor::pasteAfter()
+{
+    pasteBeside(true);
+}
+
+// Paste before or after the current item, at its level. Before the first item nothing may go; after a paste before,
+// the target is made current again.
+void TreeEditor::pasteBeside(bool after)
+{
     QTreeWidgetItem *target = m_view->currentItem();
     if (!target || TreeModel::isPlaceholder(target) || m_clip.mode == TreeClipboard::Empty)
         return;
-    if (isFirstItem(target)) {
+    if (!after && isFirstItem(target)) {
         m_window.dialogs().message(Dialogs::infoTitle(), QStringLiteral("不支持粘贴到首项目前。"),
                                    MessageIcon::Information, MessageButtons::Ok);
         return;
@@ -534,12 +548,12 @@ void TreeEditor::pasteBefore()
         const auto targetRecord = m_tree.record(t);
         if (!targetRecord)
             return;
-        const int p = targetRecord->topPosition;
+        const int p = targetRecord->topPosition + (after ? 1 : 0);
         StoreTransaction tx(m_tree.store());
         if (!m_tree.openTopPosition(p) || !m_tree.setTopPosition(m_clip.number, p) || !finishCutInStore() ||
             !tx.commit())
             return;
-        m_view->insertTopLevelItem(m_view->indexOfTopLevelItem(target), clipboardItem());
+        m_view->insertTopLevelItem(m_view->indexOfTopLevelItem(target) + (after ? 1 : 0), clipboardItem());
     } else {
         const int parent = TreeModel::numberOf(parentItem);
         const auto record = m_tree.record(parent);
@@ -549,17 +563,20 @@ void TreeEditor::pasteBefore()
             m_window.dialogs().inform(refused);
             return;
         }
+        const QByteArray list = after ? childlist::insertAfter(record->children, t, m_clip.number)
+                                      : childlist::insertBefore(record->children, t, m_clip.number);
         StoreTransaction tx(m_tree.store());
-        if (!m_tree.writeChildren(parent, childlist::insertBefore(record->children, t, m_clip.number)) ||
-            !finishCutInStore() || !tx.commit())
+        if (!m_tree.writeChildren(parent, list) || !finishCutInStore() || !tx.commit())
             return;
         for (QTreeWidgetItem *instance : m_model.instancesOf(t)) {
             QTreeWidgetItem *p = instance->parent();
             if (p && TreeModel::numberOf(p) == parent)
-                p->insertChild(p->indexOfChild(instance), clipboardItem());
+                p->insertChild(p->indexOfChild(instance) + (after ? 1 : 0), clipboardItem());
         }
     }
     m_clip.mode = TreeClipboard::Empty;
+    if (after)
+        return;
     // The target again, found from the first item among the items under the same parent.
     const int count = parentItem ? parentItem->childCount() : m_view->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
@@ -569,52 +586,6 @@ void TreeEditor::pasteBefore()
             break;
         }
     }
-}
-
-void TreeEditor::pasteAfter()
-{
-    QTreeWidgetItem *target = m_view->currentItem();
-    if (!target || TreeModel::isPlaceholder(target) || m_clip.mode == TreeClipboard::Empty)
-        return;
-    const int t = TreeModel::numberOf(target);
-    QTreeWidgetItem *parentItem = target->parent();
-    const QString refused = QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴");
-    BusyFrozen busy(m_view);
-    if (!parentItem) {
-        for (const TreeRecord &top : m_tree.topLevelRecords())
-            if (top.number == m_clip.number) {
-                m_window.dialogs().inform(refused);
-                return;
-            }
-        const auto targetRecord = m_tree.record(t);
-        if (!targetRecord)
-            return;
-        const int p = targetRecord->topPosition + 1;
-        StoreTransaction tx(m_tree.store());
-        if (!m_tree.openTopPosition(p) || !m_tree.setTopPosition(m_clip.number, p) || !finishCutInStore() ||
-            !tx.commit())
-            return;
-        m_view->insertTopLevelItem(m_view->indexOfTopLevelItem(target) + 1, clipboardItem());
-    } else {
-        const int parent = TreeModel::numberOf(parentItem);
-        const auto record = m_tree.record(parent);
-        if (!record)
-            return;
-        if (childlist::contains(record->children, m_clip.number)) {
-            m_window.dialogs().inform(refused);
-            return;
-        }
-        StoreTransaction tx(m_tree.store());
-        if (!m_tree.writeChildren(parent, childlist::insertAfter(record->children, t, m_clip.number)) ||
-            !finishCutInStore() || !tx.commit())
-            return;
-        for (QTreeWidgetItem *instance : m_model.instancesOf(t)) {
-            QTreeWidgetItem *p = instance->parent();
-            if (p && TreeModel::numberOf(p) == parent)
-                p->insertChild(p->indexOfChild(instance) + 1, clipboardItem());
-        }
-    }
-    m_clip.mode = TreeClipboard::Empty;
 }
 
 void TreeEditor::deleteBranch()

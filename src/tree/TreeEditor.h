@@ -10,7 +10,8 @@ class QAction;
 class QMenu;
 class QTreeWidgetItem;
 
-namespace yw {
+namespace yw
+{
 
 class MainWindow;
 class RelationTreeWidget;
@@ -78,6 +79,7 @@ private:
     void buildMenu();
     void forgetCopy();
     void startNewItem(AddKind kind, QTreeWidgetItem *parent);
+    void pasteBeside(bool after);
     void onLabelEditEnded(QTreeWidgetItem *item, const QString &text);
     void finishAdd(QTreeWidgetItem *item, const QString &text);
     void finishRename(QTreeWidgetItem *item, const QString &text);

@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace yw {
+namespace yw
+{
 
-namespace {
+namespace
+{
 
 // Suspends redrawing of a tree for the life of the object.
 class FrozenTree
@@ -68,16 +70,21 @@ TreeModel::TreeModel(MainWindow &window, RelationTreeWidget *mainTree, RelationT
     for (RelationTreeWidget *tree : {m_main, m_secondary}) {
         if (!tree)
             continue;
-        connect(tree, &QTreeWidget::itemExpanded, this, [this, tree](QTreeWidgetItem *item) {
-            onItemExpanded(tree, item);
-        });
+        connect(tree, &QTreeWidget::itemExpanded, this,
+                [this, tree](QTreeWidgetItem *item) { onItemExpanded(tree, item); });
         connect(tree, &QTreeWidget::itemCollapsed, this, &TreeModel::onItemCollapsed);
     }
 }
 
-int TreeModel::valueOf(const QTreeWidgetItem *item) { return TreeItems::value(item); }
+int TreeModel::valueOf(const QTreeWidgetItem *item)
+{
+    return TreeItems::value(item);
+}
 
-int TreeModel::imageOf(const QTreeWidgetItem *item) { return TreeItems::imageOf(item); }
+int TreeModel::imageOf(const QTreeWidgetItem *item)
+{
+    return TreeItems::imageOf(item);
+}
 
 int TreeModel::selectedImageOf(const QTreeWidgetItem *item)
 {
@@ -106,8 +113,7 @@ std::pair<int, int> TreeModel::imagesForGender(const QString &gender)
     return {0, 1};
 }
 
-QTreeWidgetItem *TreeModel::makeItem(int number, const QString &caption, int image, int selectedImage,
-                                     bool hasChildren)
+QTreeWidgetItem *TreeModel::makeItem(int number, const QString &caption, int image, int selectedImage, bool hasChildren)
 {
     QTreeWidgetItem *item = TreeItems::create(caption, number * 10 + (hasChildren ? 1 : 0), image, selectedImage);
     if (hasChildren)
@@ -121,9 +127,15 @@ QTreeWidgetItem *TreeModel::makeItem(const TreeRecord &record)
     return makeItem(record.number, record.caption, image, selected, record.hasChildren());
 }
 
-void TreeModel::addPlaceholder(QTreeWidgetItem *item) { item->addChild(TreeItems::create(QString(), 0, 0, 0)); }
+void TreeModel::addPlaceholder(QTreeWidgetItem *item)
+{
+    item->addChild(TreeItems::create(QString(), 0, 0, 0));
+}
 
-void TreeModel::removeChildItems(QTreeWidgetItem *item) { qDeleteAll(item->takeChildren()); }
+void TreeModel::removeChildItems(QTreeWidgetItem *item)
+{
+    qDeleteAll(item->takeChildren());
+}
 
 void TreeModel::clear()
 {

@@ -14,7 +14,8 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace yw {
+namespace yw
+{
 
 class MainWindow;
 class RelationTreeWidget;

@@ -7,9 +7,11 @@
 
 #include <deque>
 
-namespace yw {
+namespace yw
+{
 
-namespace {
+namespace
+{
 
 const QString PendingCutNote = QStringLiteral("pending_cut");
 
@@ -33,11 +35,20 @@ bool findTopPosition(PersonStore &store, int position)
 
 } // namespace
 
-int TreeStore::allocateItemNumber() const { return int(m_store.maximum(Field::ItemNumber)) + 1; }
+int TreeStore::allocateItemNumber() const
+{
+    return int(m_store.maximum(Field::ItemNumber)) + 1;
+}
 
-int TreeStore::allocateTopPosition() const { return maxTopPosition() + 1; }
+int TreeStore::allocateTopPosition() const
+{
+    return maxTopPosition() + 1;
+}
 
-int TreeStore::maxTopPosition() const { return int(m_store.maximum(Field::TopPosition)); }
+int TreeStore::maxTopPosition() const
+{
+    return int(m_store.maximum(Field::TopPosition));
+}
 
 std::optional<TreeRecord> TreeStore::record(int number)
 {
@@ -60,11 +71,20 @@ bool TreeStore::write(int number, const QString &field, const QVariant &value)
     return m_store.findRecord(number) && m_store.write(field, value);
 }
 
-bool TreeStore::writeChildren(int number, const QByteArray &list) { return write(number, Field::Children, list); }
+bool TreeStore::writeChildren(int number, const QByteArray &list)
+{
+    return write(number, Field::Children, list);
+}
 
-bool TreeStore::writeCaption(int number, const QString &caption) { return write(number, Field::ItemName, caption); }
+bool TreeStore::writeCaption(int number, const QString &caption)
+{
+    return write(number, Field::ItemName, caption);
+}
 
-bool TreeStore::writeGender(int number, const QString &gender) { return write(number, Field::GenderField, gender); }
+bool TreeStore::writeGender(int number, const QString &gender)
+{
+    return write(number, Field::GenderField, gender);
+}
 
 bool TreeStore::addRecord(int number, const QString &caption, const QString &gender, int topPosition)
 {
@@ -101,7 +121,10 @@ bool TreeStore::closeTopPosition(int number)
     return tx.commit();
 }
 
-bool TreeStore::setTopPosition(int number, int position) { return write(number, Field::TopPosition, position); }
+bool TreeStore::setTopPosition(int number, int position)
+{
+    return write(number, Field::TopPosition, position);
+}
 
 std::optional<PendingCut> TreeStore::cutTopLevel(int number)
 {
@@ -110,8 +133,8 @@ std::optional<PendingCut> TreeStore::cutTopLevel(int number)
     const PendingCut cut{number, -1, m_store.read(Field::TopPosition).toInt()};
     StoreTransaction tx(m_store);
     if (!closeTopPosition(number) ||
-        !m_store.writeNote(PendingCutNote, QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent)
-                                               .arg(cut.formerPosition)) ||
+        !m_store.writeNote(PendingCutNote,
+                           QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent).arg(cut.formerPosition)) ||
         !tx.commit())
         return std::nullopt;
     return cut;
@@ -127,8 +150,8 @@ std::optional<PendingCut> TreeStore::cutChild(int parent, int number)
         return std::nullopt;
     StoreTransaction tx(m_store);
     if (!m_store.write(Field::Children, childlist::remove(list, number)) ||
-        !m_store.writeNote(PendingCutNote, QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent)
-                                               .arg(cut.formerPosition)) ||
+        !m_store.writeNote(PendingCutNote,
+                           QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent).arg(cut.formerPosition)) ||
         !tx.commit())
         return std::nullopt;
     return cut;
@@ -142,7 +165,10 @@ std::optional<PendingCut> TreeStore::pendingCut() const
     return PendingCut{parts[0].toInt(), parts[1].toInt(), parts[2].toInt()};
 }
 
-bool TreeStore::clearPendingCut() { return m_store.writeNote(PendingCutNote, QString()); }
+bool TreeStore::clearPendingCut()
+{
+    return m_store.writeNote(PendingCutNote, QString());
+}
 
 RestoredCut TreeStore::restoreCut(const PendingCut &cut)
 {

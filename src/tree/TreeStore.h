@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-namespace yw {
+namespace yw
+{
 
 // The tree fields of one record.
 struct TreeRecord {

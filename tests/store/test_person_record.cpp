@@ -10,8 +10,8 @@ TEST(PersonRecord, SchemaHasNinetyFieldsInOrderWithShortNames)
     const auto fields = PersonRecord::schema();
     ASSERT_EQ(fields.size(), 90u);
     // Positions the export and the tree rely on (1-based as the store counts them).
-    const std::pair<int, const char *> anchors[] = {{1, "时间戳"},  {4, "项目编号"},  {5, "顶层位置号"},
-                                                    {11, "姓名"},   {12, "性别"},     {64, "职业备注"},
+    const std::pair<int, const char *> anchors[] = {{1, "时间戳"},    {4, "项目编号"},  {5, "顶层位置号"},
+                                                    {11, "姓名"},     {12, "性别"},     {64, "职业备注"},
                                                     {65, "职权级别"}, {86, "当前事务"}, {90, "影音资料"}};
     for (const auto &[pos, name] : anchors)
         EXPECT_EQ(fields[size_t(pos - 1)].name, QString::fromUtf8(name)) << pos;
@@ -32,11 +32,10 @@ TEST(PersonRecord, TypesAndLengthsOfSampleFields)
         const char *name;
         FieldType type;
         int length;
-    } cases[] = {{"提醒日期戳", FieldType::Text, 15},  {"子项编号数据", FieldType::Bytes, 0},
-                 {"生日准确", FieldType::Logical, 0},  {"星级", FieldType::Text, 4},
-                 {"通讯地址", FieldType::Text, 120},   {"一般备注", FieldType::Memo, 0},
-                 {"关系级别", FieldType::Integer, 0},  {"客户评估", FieldType::Text, 100},
-                 {"头像", FieldType::Bytes, 0}};
+    } cases[] = {
+        {"提醒日期戳", FieldType::Text, 15}, {"子项编号数据", FieldType::Bytes, 0}, {"生日准确", FieldType::Logical, 0},
+        {"星级", FieldType::Text, 4},        {"通讯地址", FieldType::Text, 120},    {"一般备注", FieldType::Memo, 0},
+        {"关系级别", FieldType::Integer, 0}, {"客户评估", FieldType::Text, 100},    {"头像", FieldType::Bytes, 0}};
     for (const Case &c : cases) {
         const int i = PersonRecord::indexOf(QString::fromUtf8(c.name));
         ASSERT_GE(i, 0) << c.name;

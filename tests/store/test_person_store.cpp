@@ -7,7 +7,8 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 
 QString sqlText(PersonStore &store, const QString &sql)
 {
@@ -149,8 +150,7 @@ TEST_F(StoreFixture, FindRecordGoesForwardFirstThenWraps)
         {4, 5, true, 1},          // nothing forward: the first 5 in record order
         {1, 5, true, 1},          // the current record itself counts
         {1, 9.00000001, true, 4}, // within the tolerance
-        {1, 9.0001, false, 0},
-        {3, 8, false, 0},
+        {1, 9.0001, false, 0},    {3, 8, false, 0},
     };
     for (const Case &c : cases) {
         store.goTo(c.from);
@@ -349,8 +349,9 @@ TEST_F(StoreFixture, TableWithoutTopPositionIsAnOldFormat)
     const QString p = path(QStringLiteral("旧.edb"));
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(p.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"缘网簿\" (\"项目名称\" VARCHAR(30), \"项目编号\" INTEGER);"
-                               "INSERT INTO \"缘网簿\" VALUES ('我', 1);",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"缘网簿\" (\"项目名称\" VARCHAR(30), \"项目编号\" INTEGER);"
+                           "INSERT INTO \"缘网簿\" VALUES ('我', 1);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

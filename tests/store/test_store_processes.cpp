@@ -5,7 +5,8 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 
 int readInOtherProcess(const QString &file, const QString &password)
 {

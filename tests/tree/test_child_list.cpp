@@ -4,7 +4,8 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray b;

@@ -20,7 +20,8 @@
 using namespace yw;
 using namespace yw::test;
 
-namespace {
+namespace
+{
 
 struct Rec {
     int number;
@@ -51,8 +52,8 @@ protected:
         TreeStore tree(store);
         for (const Rec &r : records) {
             EXPECT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
-            EXPECT_TRUE(tree.writeChildren(r.number, r.rawChildren.isEmpty() ? childlist::encode(r.children)
-                                                                             : r.rawChildren));
+            EXPECT_TRUE(
+                tree.writeChildren(r.number, r.rawChildren.isEmpty() ? childlist::encode(r.children) : r.rawChildren));
         }
         return path;
     }
@@ -150,12 +151,11 @@ const char *Group = "分组";
 
 TEST_F(TreeGui, OpeningShowsTopLevelItemsAndTheirChildrenFromTheEncoding)
 {
-    open(makeDatabase(QStringLiteral("a.edb"),
-                      {{1, "我", Male, 1, {5, 7}},
-                       {4, "第三", Group, 4, {99}}, // lists only a missing record
-                       {2, "第二", Group, 2, {7}, QByteArray("\x07\x00\x00\x00\x05\x00", 6)},
-                       {5, "五", Female, 0, {}},
-                       {7, "七", Male, 0, {5}}}));
+    open(makeDatabase(QStringLiteral("a.edb"), {{1, "我", Male, 1, {5, 7}},
+                                                {4, "第三", Group, 4, {99}}, // lists only a missing record
+                                                {2, "第二", Group, 2, {7}, QByteArray("\x07\x00\x00\x00\x05\x00", 6)},
+                                                {5, "五", Female, 0, {}},
+                                                {7, "七", Male, 0, {5}}}));
     EXPECT_EQ(topCaptions(), (QStringList{QStringLiteral("我"), QStringLiteral("第二"), QStringLiteral("第三")}));
     QTreeWidgetItem *root = tree()->topLevelItem(0);
     EXPECT_EQ(captionsUnder(root), (QStringList{QStringLiteral("五"), QStringLiteral("七")}));
@@ -181,9 +181,9 @@ TEST_F(TreeGui, OpeningShowsTopLevelItemsAndTheirChildrenFromTheEncoding)
 
 TEST_F(TreeGui, ACycleIsExpandedLevelByLevelAndLoadsOnce)
 {
-    open(makeDatabase(QStringLiteral("cycle.edb"),
-                      {{1, "我", Male, 1, {2}}, {2, "甲", Group, 0, {3}}, {3, "乙", Male, 0, {2, 4}},
-                       {4, "丙", Female, 0, {}}}));
+    open(makeDatabase(
+        QStringLiteral("cycle.edb"),
+        {{1, "我", Male, 1, {2}}, {2, "甲", Group, 0, {3}}, {3, "乙", Male, 0, {2, 4}}, {4, "丙", Female, 0, {}}}));
     QTreeWidgetItem *a = item({QStringLiteral("我"), QStringLiteral("甲")});
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(TreeModel::stateOf(a), TreeModel::ChildrenPending);
@@ -207,9 +207,10 @@ TEST_F(TreeGui, ACycleIsExpandedLevelByLevelAndLoadsOnce)
 
 TEST_F(TreeGui, ARecordUnderTwoParentsIsShownAndRenamedInBoth)
 {
-    open(makeDatabase(QStringLiteral("two.edb"),
-                      {{1, "我", Male, 1, {2, 3}}, {2, "同学", Group, 0, {9}}, {3, "同事", Group, 0, {9}},
-                       {9, "老王", Male, 0, {}}}));
+    open(makeDatabase(QStringLiteral("two.edb"), {{1, "我", Male, 1, {2, 3}},
+                                                  {2, "同学", Group, 0, {9}},
+                                                  {3, "同事", Group, 0, {9}},
+                                                  {9, "老王", Male, 0, {}}}));
     expandAndLoad(item({QStringLiteral("我"), QStringLiteral("同学")}));
     expandAndLoad(item({QStringLiteral("我"), QStringLiteral("同事")}));
     QTreeWidgetItem *one = item({QStringLiteral("我"), QStringLiteral("同学"), QStringLiteral("老王")});
@@ -233,9 +234,11 @@ TEST_F(TreeGui, ARecordUnderTwoParentsIsShownAndRenamedInBoth)
 
 TEST_F(TreeGui, AddingAChildUpdatesEveryInstance)
 {
-    open(makeDatabase(QStringLiteral("add.edb"),
-                      {{1, "我", Male, 1, {2, 3}}, {2, "家", Group, 0, {9}}, {3, "单位", Group, 0, {9, 4}},
-                       {9, "小李", Female, 0, {}}, {4, "小赵", Male, 0, {}}}));
+    open(makeDatabase(QStringLiteral("add.edb"), {{1, "我", Male, 1, {2, 3}},
+                                                  {2, "家", Group, 0, {9}},
+                                                  {3, "单位", Group, 0, {9, 4}},
+                                                  {9, "小李", Female, 0, {}},
+                                                  {4, "小赵", Male, 0, {}}}));
     QTreeWidgetItem *home = item({QStringLiteral("我"), QStringLiteral("家")});
     expandAndLoad(home);
     expandAndLoad(item({QStringLiteral("我"), QStringLiteral("单位")}));
@@ -285,7 +288,8 @@ TEST_F(TreeGui, CommonGroupsGetConsecutiveNumbers)
     QTreeWidgetItem *person = tree()->topLevelItem(1);
     select(person);
     editor().addCommonGroups();
-    EXPECT_EQ(captionsUnder(person), (QStringList{QStringLiteral("亲人"), QStringLiteral("朋友"), QStringLiteral("同事")}));
+    EXPECT_EQ(captionsUnder(person),
+              (QStringList{QStringLiteral("亲人"), QStringLiteral("朋友"), QStringLiteral("同事")}));
     EXPECT_EQ(storedChildren(20), (std::vector<int>{21, 22, 23}));
     EXPECT_TRUE(person->isExpanded());
     EXPECT_EQ(TreeModel::imageOf(person->child(0)), 6);
@@ -306,9 +310,9 @@ TEST_F(TreeGui, GenderChangeRedrawsEveryInstance)
 
 TEST_F(TreeGui, CutAndUndoPutItemsBackWhereTheyWere)
 {
-    open(makeDatabase(QStringLiteral("cut.edb"),
-                      {{1, "我", Male, 1, {}}, {2, "二", Group, 2, {5}}, {3, "三", Group, 3, {}},
-                       {5, "独子", Male, 0, {}}}));
+    open(makeDatabase(
+        QStringLiteral("cut.edb"),
+        {{1, "我", Male, 1, {}}, {2, "二", Group, 2, {5}}, {3, "三", Group, 3, {}}, {5, "独子", Male, 0, {}}}));
     // The second of three top-level items comes back between the others.
     select(tree()->topLevelItem(1));
     editor().cutItem();
@@ -341,9 +345,9 @@ TEST_F(TreeGui, CutAndUndoPutItemsBackWhereTheyWere)
 
 TEST_F(TreeGui, PastesAreRefusedWhereTheyWouldRepeatAnItem)
 {
-    open(makeDatabase(QStringLiteral("paste.edb"),
-                      {{1, "我", Male, 1, {2, 3}}, {2, "甲组", Group, 0, {9}}, {3, "乙组", Group, 0, {}},
-                       {9, "某", Male, 0, {}}}));
+    open(makeDatabase(
+        QStringLiteral("paste.edb"),
+        {{1, "我", Male, 1, {2, 3}}, {2, "甲组", Group, 0, {9}}, {3, "乙组", Group, 0, {}}, {9, "某", Male, 0, {}}}));
     QTreeWidgetItem *groupA = item({QStringLiteral("我"), QStringLiteral("甲组")});
     expandAndLoad(groupA);
     select(groupA->child(0));
@@ -375,15 +379,14 @@ TEST_F(TreeGui, PastesAreRefusedWhereTheyWouldRepeatAnItem)
 
 TEST_F(TreeGui, DeletingABranchKeepsWhatIsStillReachable)
 {
-    open(makeDatabase(QStringLiteral("del.edb"),
-                      {{30, "孤儿", Male, 0, {31}}, // unreachable already
-                       {31, "孤儿的孩子", Male, 0, {}},
-                       {1, "我", Male, 1, {2, 3}},
-                       {2, "要删的组", Group, 0, {9, 10}},
-                       {3, "留下的组", Group, 0, {9}},
-                       {9, "共享的人", Male, 0, {11}},
-                       {10, "只在这里", Female, 0, {}},
-                       {11, "共享的孩子", Male, 0, {}}}));
+    open(makeDatabase(QStringLiteral("del.edb"), {{30, "孤儿", Male, 0, {31}}, // unreachable already
+                                                  {31, "孤儿的孩子", Male, 0, {}},
+                                                  {1, "我", Male, 1, {2, 3}},
+                                                  {2, "要删的组", Group, 0, {9, 10}},
+                                                  {3, "留下的组", Group, 0, {9}},
+                                                  {9, "共享的人", Male, 0, {11}},
+                                                  {10, "只在这里", Female, 0, {}},
+                                                  {11, "共享的孩子", Male, 0, {}}}));
     QTreeWidgetItem *doomed = item({QStringLiteral("我"), QStringLiteral("要删的组")});
     select(doomed);
     editor().deleteBranch();
@@ -401,8 +404,7 @@ TEST_F(TreeGui, DeletingABranchKeepsWhatIsStillReachable)
 
 TEST_F(TreeGui, MenuEntriesFollowTheClipboardAndTheItem)
 {
-    open(makeDatabase(QStringLiteral("menu.edb"),
-                      {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {}}}));
+    open(makeDatabase(QStringLiteral("menu.edb"), {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {}}}));
     auto visible = [&](const char *path) { return editor().action(QString::fromUtf8(path))->isVisible(); };
     auto enabled = [&](const char *path) { return editor().action(QString::fromUtf8(path))->isEnabled(); };
     select(tree()->topLevelItem(0));
@@ -452,9 +454,10 @@ TEST_F(TreeGui, RightClickSelectsShowsAndOpensTheMenu)
 
 TEST_F(TreeGui, MouseSelectionShowsAPersonKeyboardSelectionDoesNot)
 {
-    open(makeDatabase(QStringLiteral("sel.edb"),
-                      {{1, "我", Male, 1, {5, 2, 6}}, {5, "张三", Male, 0, {}}, {2, "组", Group, 0, {}},
-                       {6, "李四", Female, 0, {}}}));
+    open(makeDatabase(QStringLiteral("sel.edb"), {{1, "我", Male, 1, {5, 2, 6}},
+                                                  {5, "张三", Male, 0, {}},
+                                                  {2, "组", Group, 0, {}},
+                                                  {6, "李四", Female, 0, {}}}));
     auto click = [&](QTreeWidgetItem *it) {
         const QRect r = tree()->visualItemRect(it);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
@@ -476,14 +479,16 @@ TEST_F(TreeGui, MouseSelectionShowsAPersonKeyboardSelectionDoesNot)
 
 TEST_F(TreeGui, GoToPathLoadsAndOpensTheWay)
 {
-    const QString path = makeDatabase(QStringLiteral("go.edb"),
-                      {{1, "我", Male, 1, {}}, {2, "一层", Group, 2, {3}}, {3, "二层", Group, 0, {4}},
-                       {4, "三层", Group, 0, {5}}, {5, "目标", Female, 0, {}}});
+    const QString path = makeDatabase(QStringLiteral("go.edb"), {{1, "我", Male, 1, {}},
+                                                                 {2, "一层", Group, 2, {3}},
+                                                                 {3, "二层", Group, 0, {4}},
+                                                                 {4, "三层", Group, 0, {5}},
+                                                                 {5, "目标", Female, 0, {}}});
     open(path);
     tree()->topLevelItem(1)->setExpanded(false);
     ASSERT_TRUE(model().goToPath({2, 3, 4, 5}));
-    QTreeWidgetItem *target = item({QStringLiteral("一层"), QStringLiteral("二层"), QStringLiteral("三层"),
-                                    QStringLiteral("目标")});
+    QTreeWidgetItem *target =
+        item({QStringLiteral("一层"), QStringLiteral("二层"), QStringLiteral("三层"), QStringLiteral("目标")});
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(tree()->currentItem(), target);
     EXPECT_EQ(h.window().state().currentItemNumber, 5);
@@ -521,4 +526,45 @@ TEST_F(TreeGui, CutPendingAtCloseOrCrashIsBackAtTheNextOpening)
     EXPECT_EQ(storedChildren(2), std::vector<int>{9});
     expandAndLoad(tree()->topLevelItem(0)->child(0));
     EXPECT_EQ(captionsUnder(tree()->topLevelItem(0)->child(0)), QStringList{QStringLiteral("人")});
+}
+
+TEST_F(TreeGui, CutAndPasteMoveAnItemBesideAnother)
+{
+    open(makeDatabase(QStringLiteral("move.edb"), {{1, "我", Male, 1, {2, 3}},
+                                                   {2, "甲组", Group, 0, {7}},
+                                                   {3, "乙组", Group, 0, {8, 9}},
+                                                   {7, "甲", Male, 0, {}},
+                                                   {8, "乙", Male, 0, {}},
+                                                   {9, "丙", Female, 0, {}},
+                                                   {4, "顶二", Group, 2, {}}}));
+    QTreeWidgetItem *groupA = item({QStringLiteral("我"), QStringLiteral("甲组")});
+    QTreeWidgetItem *groupB = item({QStringLiteral("我"), QStringLiteral("乙组")});
+    expandAndLoad(groupA);
+    expandAndLoad(groupB);
+    select(groupA->child(0));
+    editor().cutItem();
+    select(groupB->child(0));
+    editor().pasteAfter();
+    EXPECT_EQ(captionsUnder(groupB), (QStringList{QStringLiteral("乙"), QStringLiteral("甲"), QStringLiteral("丙")}));
+    EXPECT_EQ(storedChildren(3), (std::vector<int>{8, 7, 9}));
+    EXPECT_TRUE(storedChildren(2).empty());
+    // The paste finished the cut: nothing is put back at the next opening.
+    EXPECT_FALSE(TreeStore(store()).pendingCut().has_value());
+
+    // Copied to the top level, before the second top-level item.
+    select(groupB->child(2));
+    editor().copyItem();
+    select(tree()->topLevelItem(1));
+    editor().pasteBefore();
+    EXPECT_EQ(topCaptions(), (QStringList{QStringLiteral("我"), QStringLiteral("丙"), QStringLiteral("顶二")}));
+    EXPECT_EQ(tree()->currentItem(), tree()->topLevelItem(2));
+    TreeStore t(store());
+    EXPECT_EQ(t.record(9)->topPosition, 2);
+    EXPECT_EQ(t.record(4)->topPosition, 3);
+    // Pasting the same record beside it again at the top level is refused.
+    select(tree()->topLevelItem(0));
+    editor().copyItem();
+    select(tree()->topLevelItem(2));
+    editor().pasteAfter();
+    EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴"));
 }

@@ -5,7 +5,8 @@
 
 using namespace yw;
 
-namespace {
+namespace
+{
 
 class TreeStoreTest : public StoreFixture
 {
@@ -144,15 +145,15 @@ TEST_F(TreeStoreTest, CutLeftPendingIsRestoredAtTheNextOpening)
 TEST_F(TreeStoreTest, SweepKeepsReachableRecordsOnly)
 {
     createOpen();
-    add(40, 0, {41});        // unreachable before anything happens, and listing a record of its own
+    add(40, 0, {41}); // unreachable before anything happens, and listing a record of its own
     add(41, 0, {});
-    add(1, 1, {2, 3});       // root
-    add(2, 0, {4, 5});       // a group
-    add(3, 0, {4, 2});       // another group listing 4 too, and 2 again: a cycle through 2 -> ... no, a DAG
+    add(1, 1, {2, 3});            // root
+    add(2, 0, {4, 5});            // a group
+    add(3, 0, {4, 2});            // another group listing 4 too, and 2 again: a cycle through 2 -> ... no, a DAG
     add(4, 0, {1}, Gender::Male); // lists its own ancestor: a cycle
     add(5, 0, {6}, Gender::Female);
     add(6, 0, {}, Gender::Male);
-    add(7, 2, {});           // a second top-level item
+    add(7, 2, {});               // a second top-level item
     add(4, 0, {}, Gender::Male); // a later duplicate of number 4
 
     // Delete the branch of 2 from the root: 4 stays (listed under 3), 5 and 6 go.
