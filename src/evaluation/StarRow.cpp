@@ -103,6 +103,9 @@ bool StarRow::eventFilter(QObject *watched, QEvent *event)
     if (it == m_pictures.end())
         return QWidget::eventFilter(watched, event);
     const int picture = m_firstPicture + int(it - m_pictures.begin());
+    // A press that has just switched pages leaves the rest of a double click to what lies under the pointer now.
+    if (!isVisible() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
