@@ -284,6 +284,13 @@ void MainWindow::showMainTree()
     setStatusText(0, m_state.currentPathText);
 }
 
+void MainWindow::showSecondaryTree()
+{
+    m_secondaryTree->show();
+    m_treeModel->copyMainTreeToSecondary();
+    m_mainTree->hide();
+}
+
 void MainWindow::chooseInterfaceColour(const QString &colourText)
 {
     applyColourValue(colourText.isEmpty() ? DefaultColour : qint64(colourText.toDouble()));

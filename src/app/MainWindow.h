@@ -70,6 +70,8 @@ public:
     void setFocusSink();
     // Shows "主树型框" instead of "次树型框" and puts the current person's path back into status cell 0.
     void showMainTree();
+    // "次树型框", a fresh copy of the main tree, takes its place (the mail page's recipient picker).
+    void showSecondaryTree();
 
     void setStatusText(int cell, const QString &text);
     QString statusText(int cell) const;

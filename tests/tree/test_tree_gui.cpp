@@ -568,3 +568,31 @@ TEST_F(TreeGui, CutAndPasteMoveAnItemBesideAnother)
     editor().pasteAfter();
     EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴"));
 }
+
+TEST_F(TreeGui, TheSecondaryTreeIsACopyThatExpandsOnItsOwn)
+{
+    open(makeDatabase(QStringLiteral("second.edb"),
+                      {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {5}}, {5, "某人", Male, 0, {}}}));
+    RelationTreeWidget *second = h.window().secondaryTree();
+    h.window().showSecondaryTree();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(tree()->isVisible());
+    QTreeWidgetItem *copy = second->topLevelItem(0)->child(0);
+    ASSERT_EQ(copy->text(0), QStringLiteral("组"));
+    EXPECT_TRUE(second->topLevelItem(0)->isExpanded());
+    copy->setExpanded(true);
+    ASSERT_TRUE(waitFor([&] { return TreeModel::stateOf(copy) == TreeModel::ChildrenLoaded; }));
+    EXPECT_EQ(captionsUnder(copy), QStringList{QStringLiteral("某人")});
+    // The main tree is as it was.
+    EXPECT_EQ(TreeModel::stateOf(tree()->topLevelItem(0)->child(0)), TreeModel::ChildrenPending);
+    // Selecting in the copy does not change the person; moving over it shows the hint.
+    second->setCurrentItem(copy->child(0));
+    EXPECT_EQ(h.window().state().currentItemNumber, 1);
+    QTest::mouseMove(second->viewport(), QPoint(20, 20));
+    settle();
+    EXPECT_EQ(h.window().statusText(0), QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。"));
+    h.window().showMainTree();
+    EXPECT_TRUE(tree()->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我"));
+}
