@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
 #include "app/WaitCursor.h"
+#include "pages/EditSessions.h"
+#include "pages/PersonPages.h"
 #include "platform/Dialogs.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
@@ -54,6 +56,7 @@ void DatabaseFlows::closeDatabase()
     state.databasePassword.clear();
     state.currentItemNumber = 0;
     state.currentPathText.clear();
+    m_window.personPages()->blankPages({});
     m_window.treeModel()->clear();
     m_window.setStatusText(0, {});
     m_window.setStatusText(1, {});
@@ -100,6 +103,9 @@ void DatabaseFlows::forgetFailedDatabase()
 
 bool DatabaseFlows::createDatabase()
 {
+    // An open edit is settled while its database is still open; a save that failed keeps that database.
+    if (!m_window.editSessions()->settlePendingEdit())
+        return false;
     closeDatabase();
     Dialogs &dialogs = m_window.dialogs();
     m_window.hideStartChooser();
@@ -145,6 +151,9 @@ bool DatabaseFlows::createDatabase()
 
 bool DatabaseFlows::openDatabase()
 {
+    // An open edit is settled while its database is still open; a save that failed keeps that database.
+    if (!m_window.editSessions()->settlePendingEdit())
+        return false;
     closeDatabase();
     Dialogs &dialogs = m_window.dialogs();
     m_window.hideStartChooser();

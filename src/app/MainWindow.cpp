@@ -15,7 +15,9 @@
 #include "excel/ExportPage.h"
 #include "files/RelatedFilesPage.h"
 #include "pages/CareerPage.h"
+#include "pages/EditSessions.h"
 #include "pages/GeneralPage.h"
+#include "pages/PersonPages.h"
 #include "pages/PersonalPage.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -105,6 +107,10 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_commands->toolBar());
     setCentralWidget(buildCentralArea());
+    m_editSessions = new EditSessions(*this);
+    m_personPages = new PersonPages(*this, *m_editSessions, qobject_cast<GeneralPage *>(m_pages[Page::General]),
+                                    qobject_cast<PersonalPage *>(m_pages[Page::Personal]),
+                                    qobject_cast<CareerPage *>(m_pages[Page::Career]));
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
@@ -244,6 +250,8 @@ void MainWindow::onPageSelected(int index)
 {
     if (index < 0)
         return;
+    // An edit open on the page just left is settled before the new page fills itself.
+    m_editSessions->settlePendingEdit();
     applyPageVisibility(index);
     if (index != Page::Export)
         showMainTree();
@@ -570,6 +578,7 @@ void MainWindow::quitFromToolbar()
 
 void MainWindow::quitFromTray()
 {
+    m_editSessions->saveIfDirtyForExit();
     endProgram();
 }
 
@@ -596,6 +605,11 @@ void MainWindow::finishProgram()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Unsaved changes are settled while the database is still open; a save that failed keeps the window open.
+    if (!m_ended && !m_editSessions->settlePendingEdit()) {
+        event->ignore();
+        return;
+    }
     finishProgram();
     event->accept();
 }

@@ -24,8 +24,10 @@ class AppSettings;
 class CommandBars;
 class DatabaseFlows;
 class Dialogs;
+class EditSessions;
 class MainPage;
 class NewPasswordWindow;
+class PersonPages;
 class PersonStore;
 class SettingsPage;
 class StartChooser;
@@ -54,6 +56,9 @@ public:
     RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
     TreeModel *treeModel() const { return m_treeModel; }
     TreeEditor *treeEditor() const { return m_treeEditor; }
+    // The edit sessions of the pages that edit record fields, and the three information pages as one unit.
+    EditSessions *editSessions() const { return m_editSessions; }
+    PersonPages *personPages() const { return m_personPages; }
     QTabWidget *tabs() const { return m_tabs; }
     MainPage *page(int index) const { return m_pages.at(index); }
     SettingsPage *settingsPage() const { return m_settingsPage; }
@@ -147,6 +152,8 @@ private:
     RelationTreeWidget *m_secondaryTree = nullptr;
     TreeModel *m_treeModel = nullptr;
     TreeEditor *m_treeEditor = nullptr;
+    EditSessions *m_editSessions = nullptr;
+    PersonPages *m_personPages = nullptr;
     QPushButton *m_collapseButton = nullptr;
     QTabWidget *m_tabs = nullptr;
     std::array<MainPage *, Page::Count> m_pages{};

@@ -1,10 +1,418 @@
 #include "pages/GeneralPage.h"
 
 #include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "common/DateText.h"
+#include "common/TextRules.h"
+#include "pages/BirthdayBlock.h"
+#include "pages/CoverLabel.h"
+#include "pages/EditSession.h"
+#include "pages/EditSessions.h"
+#include "pages/PageWidgets.h"
+#include "pages/PersonPages.h"
+#include "pages/PersonValues.h"
+#include "pages/PersonalPage.h"
+#include "pages/SpinButtons.h"
+#include "platform/Dialogs.h"
+#include "platform/Shell.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
 
 namespace yw
 {
 
-GeneralPage::GeneralPage(QWidget *parent) : MainPage(Page::General, QStringLiteral("一般信息"), parent) {}
+namespace
+{
+
+const QString Name = QStringLiteral("姓名");
+const QString Gender = QStringLiteral("性别");
+const QString Birthday = QStringLiteral("出生日");
+const QString Marriage = QStringLiteral("婚姻");
+const QString Portrait = QStringLiteral("头像");
+const QString Notes = QStringLiteral("一般备注");
+
+const QString ImportCaption = QStringLiteral("导入图片");
+const QString ChangeCaption = QStringLiteral("更换图片");
+const QString ExportCaption = QStringLiteral("导出图片");
+const QString PictureFilter = QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)");
+
+// The fields a save of this page writes, in order.
+const QStringList &saveOrder()
+{
+    static const QStringList fields = {
+        Portrait,
+        QStringLiteral("星级"),
+        Name,
+        Birthday,
+        Marriage,
+        QStringLiteral("个人电话"),
+        QStringLiteral("个人电话2"),
+        QStringLiteral("家庭电话"),
+        QStringLiteral("家庭电话2"),
+        QStringLiteral("单位电话"),
+        QStringLiteral("单位电话2"),
+        QStringLiteral("客服微信"),
+        QStringLiteral("客服QQ"),
+        QStringLiteral("单位电邮"),
+        QStringLiteral("单位电邮2"),
+        QStringLiteral("QQ号"),
+        QStringLiteral("微信号"),
+        QStringLiteral("个人电邮"),
+        QStringLiteral("个人电邮2"),
+        QStringLiteral("个人主页"),
+        QStringLiteral("个人主页2"),
+        QStringLiteral("单位主页"),
+        QStringLiteral("单位主页2"),
+        QStringLiteral("称呼称谓"),
+        QStringLiteral("与己关系"),
+        QStringLiteral("居住地址"),
+        QStringLiteral("工作地址"),
+        QStringLiteral("通讯地址"),
+        Notes,
+        Gender,
+    };
+    return fields;
+}
+
+} // namespace
+
+GeneralPage::GeneralPage(QWidget *parent) : MainPage(Page::General, QStringLiteral("一般信息"), parent)
+{
+    build();
+}
+
+void GeneralPage::build()
+{
+    auto *page = new QVBoxLayout(this);
+    m_area = new QWidget;
+    m_area->setObjectName(QStringLiteral("一般信息输入区"));
+    auto *grid = new QGridLayout(m_area);
+    grid->setHorizontalSpacing(8);
+
+    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框1"), Name);
+    m_gender = PageWidgets::list(QStringLiteral("性别组合框1"),
+                                 {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
+    m_marriage = PageWidgets::list(QStringLiteral("婚姻组合框"),
+                                   {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("未知")});
+
+    // The age box: "岁" follows the digits inside the frame, the spinner sits at its right edge.
+    m_ageFrame = new QFrame;
+    m_ageFrame->setObjectName(QStringLiteral("年龄外形框"));
+    m_ageFrame->setFrameShape(QFrame::StyledPanel);
+    m_ageFrame->setFixedSize(76, 26);
+    m_age = new QLineEdit(m_ageFrame);
+    m_age->setObjectName(QStringLiteral("年龄编辑框"));
+    m_age->setFrame(false);
+    m_age->setMaxLength(3);
+    m_age->setGeometry(2, 2, 54, 22);
+    m_age->setTextMargins(0, 0, 0, 0);
+    m_ageUnit = new QLabel(QStringLiteral("岁"), m_ageFrame);
+    m_ageUnit->setObjectName(QStringLiteral("岁字标签"));
+    m_ageUnit->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ageUnit->hide();
+    m_ageSpinner = new SpinButtons(QStringLiteral("年龄调节器"), m_ageFrame);
+    m_ageSpinner->move(58, 2);
+
+    m_address = PageWidgets::lineBox(QStringLiteral("称呼称谓编辑框"), QStringLiteral("称呼称谓"));
+    m_relation = PageWidgets::lineBox(QStringLiteral("与己关系编辑框"), QStringLiteral("与己关系"));
+    m_home = PageWidgets::lineBox(QStringLiteral("居住地址编辑框"), QStringLiteral("居住地址"));
+    m_work = PageWidgets::lineBox(QStringLiteral("工作地址编辑框"), QStringLiteral("工作地址"));
+    m_postal = PageWidgets::lineBox(QStringLiteral("通讯地址编辑框"), QStringLiteral("通讯地址"));
+    m_notes = PageWidgets::noteBox(QStringLiteral("一般备注编辑框"));
+
+    m_portrait = new QLabel;
+    m_portrait->setObjectName(QStringLiteral("头像图片框"));
+    m_portrait->setFixedSize(120, 150);
+    m_portrait->setFrameShape(QFrame::StyledPanel);
+    m_portrait->setAlignment(Qt::AlignCenter);
+    m_portraitButton = PageWidgets::button(QStringLiteral("头像按钮"), ExportCaption);
+
+    grid->addWidget(PageWidgets::label(QStringLiteral("姓名"), QStringLiteral("姓名标签1")), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(PageWidgets::label(QStringLiteral("性别"), QStringLiteral("性别标签1")), 0, 2);
+    grid->addWidget(m_gender, 0, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("年龄"), QStringLiteral("年龄标签")), 1, 0);
+    grid->addWidget(m_ageFrame, 1, 1, Qt::AlignLeft);
+    grid->addWidget(PageWidgets::label(QStringLiteral("婚姻"), QStringLiteral("婚姻标签")), 1, 2);
+    grid->addWidget(m_marriage, 1, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("称呼称谓"), QStringLiteral("称呼称谓标签")), 2, 0);
+    grid->addWidget(m_address, 2, 1);
+    grid->addWidget(PageWidgets::label(QStringLiteral("与己关系"), QStringLiteral("与己关系标签")), 2, 2);
+    grid->addWidget(m_relation, 2, 3);
+
+    struct Contact {
+        const char16_t *box;
+        const char16_t *selector;
+        const char16_t *caption;
+        const char16_t *menu;
+    };
+    const Contact contacts[] = {
+        {u"个话编辑框1", u"个话按钮1", u"个人电话", u"个话"},    {u"家话编辑框1", u"家话按钮1", u"家庭电话", u"家话"},
+        {u"单话编辑框1", u"单话按钮1", u"单位电话", u"单话微Q"}, {u"单邮编辑框1", u"单邮按钮1", u"单位电邮", u"单邮"},
+        {u"微信QQ编辑框", u"微信QQ按钮", u"微信号", u"微信QQ"},  {u"个邮编辑框1", u"个邮按钮1", u"个人电邮", u"个邮"},
+        {u"个主编辑框1", u"个主按钮1", u"个人主页", u"个主"},    {u"单主编辑框1", u"单主按钮1", u"单位主页", u"单主"},
+    };
+    int row = 3;
+    int column = 0;
+    for (const Contact &c : contacts) {
+        ContactBoxSpec spec;
+        spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
+        spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
+        spec.defaultCaption = QString::fromUtf16(c.caption);
+        spec.menu = QString::fromUtf16(c.menu);
+        spec.selector->setText(spec.defaultCaption);
+        grid->addWidget(spec.selector, row, column);
+        grid->addWidget(spec.box, row, column + 1);
+        m_contactBoxes.append(spec);
+        column = column == 0 ? 2 : 0;
+        if (column == 0)
+            ++row;
+    }
+
+    grid->addWidget(PageWidgets::label(QStringLiteral("居住地址"), QStringLiteral("居住地址标签")), row, 0);
+    grid->addWidget(m_home, row++, 1, 1, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("工作地址"), QStringLiteral("工作地址标签")), row, 0);
+    grid->addWidget(m_work, row++, 1, 1, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("通讯地址"), QStringLiteral("通讯地址标签")), row, 0);
+    grid->addWidget(m_postal, row++, 1, 1, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("一般备注："), QStringLiteral("一般备注标签")), row++, 0, 1, 2);
+    grid->addWidget(m_notes, row, 0, 1, 5);
+    grid->setRowStretch(row, 1);
+
+    auto *portraitColumn = new QVBoxLayout;
+    portraitColumn->addWidget(m_portrait);
+    portraitColumn->addWidget(m_portraitButton);
+    portraitColumn->addStretch(1);
+    grid->addLayout(portraitColumn, 0, 4, 6, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_modify = PageWidgets::button(QStringLiteral("一般信息修改按钮"), QStringLiteral("开始修改"));
+    m_cancel = PageWidgets::button(QStringLiteral("一般信息取消按钮"), QStringLiteral("取 消"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_modify);
+    buttons->addWidget(m_cancel);
+
+    page->addWidget(m_area, 1);
+    page->addLayout(buttons);
+
+    m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
+    QList<QWidget *> above = {m_portraitButton};
+    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+        above.append(spec.selector);
+    m_cover->keepAbove(above);
+}
+
+void GeneralPage::attach(PersonPages &pages)
+{
+    m_pages = &pages;
+    MainWindow &window = pages.window();
+    m_session = new EditSession(window, pages.sessions(), EditSessions::General, {m_modify, m_cancel, m_cover},
+                                pages.values(), saveOrder());
+    EditSession::Hooks hooks;
+    hooks.started = [this] { m_portraitButton->setText(m_portraitShown.isEmpty() ? ImportCaption : ChangeCaption); };
+    hooks.saved = [this](const FieldChanges &written) {
+        for (const auto &[field, value] : written) {
+            if (field == Gender)
+                m_pages->redrawGender(value.toString());
+        }
+        showPage();
+    };
+    hooks.ended = [this](bool saved) {
+        m_portraitButton->setText(ExportCaption);
+        if (!saved)
+            showPage();
+    };
+    m_session->setHooks(hooks);
+    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+        pages.contacts().addBox(index(), spec);
+    pages.contacts().setSession(index(), m_session);
+    connectInputs();
+}
+
+void GeneralPage::connectInputs()
+{
+    PersonalPage *personal = m_pages->personal();
+    connect(m_name, &QLineEdit::textChanged, this, [this, personal](const QString &text) {
+        if (m_session->recordLine(Name, text))
+            personal->nameBox()->setText(text::trimLine(text));
+    });
+    connect(m_gender, &QComboBox::currentIndexChanged, this, [this, personal](int item) {
+        if (item >= 0 && m_session->recordChange(Gender, m_gender->itemText(item)))
+            personal->genderList()->setCurrentIndex(item);
+    });
+    connect(m_marriage, &QComboBox::currentIndexChanged, this, [this](int item) {
+        if (item >= 0)
+            m_session->recordChange(Marriage, m_marriage->itemText(item));
+    });
+    const std::pair<QLineEdit *, QString> lines[] = {
+        {m_address, QStringLiteral("称呼称谓")}, {m_relation, QStringLiteral("与己关系")},
+        {m_home, QStringLiteral("居住地址")},    {m_work, QStringLiteral("工作地址")},
+        {m_postal, QStringLiteral("通讯地址")},
+    };
+    for (const auto &[box, field] : lines)
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field = field](const QString &text) { m_session->recordLine(field, text); });
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_session->recordNote(Notes, m_notes->toPlainText()); });
+    connect(m_age, &QLineEdit::textChanged, this, &GeneralPage::onAgeTextChanged);
+    connect(m_ageSpinner, &SpinButtons::stepped, this, &GeneralPage::stepAge);
+    connect(m_portraitButton, &QPushButton::clicked, this, &GeneralPage::onPortraitButton);
+}
+
+void GeneralPage::showPage()
+{
+    if (!m_pages)
+        return;
+    PersonValues &values = m_pages->values();
+    m_pages->applyCareerLabels(values.storedText(QStringLiteral("职业类型")));
+    showPortrait(values.stored(Portrait).toByteArray());
+    m_pages->showNameAndGender();
+    m_pages->showBirthdayBlock(values.storedText(Birthday));
+    showMarriage(values.storedText(Marriage));
+    for (int page : {Page::General, Page::Personal, Page::Career})
+        m_pages->contacts().showContacts(page);
+    m_address->setText(values.storedText(QStringLiteral("称呼称谓")));
+    m_relation->setText(values.storedText(QStringLiteral("与己关系")));
+    m_home->setText(values.storedText(QStringLiteral("居住地址")));
+    m_work->setText(values.storedText(QStringLiteral("工作地址")));
+    m_postal->setText(values.storedText(QStringLiteral("通讯地址")));
+    m_notes->setPlainText(values.storedText(Notes));
+}
+
+void GeneralPage::showMarriage(const QString &marriage)
+{
+    // A value outside the list shows no selection rather than another person's status.
+    const QStringList items = {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("未知")};
+    m_marriage->setCurrentIndex(marriage.isEmpty() ? 2 : int(items.indexOf(marriage)));
+}
+
+void GeneralPage::showAge(const BirthdayView &view)
+{
+    m_age->setText(view.ageText);
+    placeAgeUnit(view.ageText);
+}
+
+void GeneralPage::placeAgeUnit(const QString &ageText)
+{
+    if (!BirthdayBlock::showsAgeUnit(ageText)) {
+        m_ageUnit->hide();
+        return;
+    }
+    m_ageUnit->move(BirthdayBlock::ageUnitLeft(ageText), (m_ageFrame->height() - m_ageUnit->sizeHint().height()) / 2);
+    m_ageUnit->show();
+    m_ageUnit->raise();
+}
+
+void GeneralPage::onAgeTextChanged(const QString &text)
+{
+    placeAgeUnit(text);
+    if (!m_session || !m_session->markDirty())
+        return;
+    // The birthday follows the age typed: its year moves, month and day stay.
+    PersonalPage *personal = m_pages->personal();
+    const QDate moved = BirthdayBlock::birthdayForAge(personal->birthdayDate(), text, m_pages->today());
+    personal->setBirthdayDate(moved);
+    m_session->recordChange(Birthday, text::dateText(moved));
+}
+
+void GeneralPage::stepAge(int step)
+{
+    if (!m_session || !m_session->isEditing())
+        return;
+    m_age->setText(BirthdayBlock::steppedAgeText(m_age->text(), step));
+    m_age->setCursorPosition(int(m_age->text().size()));
+}
+
+void GeneralPage::showPortrait(const QByteArray &bytes)
+{
+    m_portraitShown = bytes;
+    QPixmap picture;
+    if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
+        m_portrait->clear();
+        return;
+    }
+    m_portrait->setPixmap(picture.scaled(m_portrait->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void GeneralPage::onPortraitButton()
+{
+    if (m_portraitButton->text() == ExportCaption)
+        exportPortrait();
+    else if (m_session && m_session->isEditing())
+        importPortrait();
+}
+
+void GeneralPage::importPortrait()
+{
+    MainWindow &window = m_pages->window();
+    const QString path =
+        window.dialogs().openFile(ImportCaption, window.environment().shell->desktopFolder(), PictureFilter);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        window.dialogs().fail(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    // The file is taken as it is; its format is not checked.
+    m_session->recordChange(Portrait, bytes);
+    showPortrait(bytes);
+    m_portraitButton->setText(ChangeCaption);
+}
+
+void GeneralPage::exportPortrait()
+{
+    if (!m_pages)
+        return;
+    MainWindow &window = m_pages->window();
+    if (m_portraitShown.isEmpty()) {
+        window.dialogs().inform(QStringLiteral("尚未加入图片，无法导出。"));
+        return;
+    }
+    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.environment().shell->desktopFolder(),
+                                             PictureFilter, OverwriteCheck::ByCaller);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".bmp");
+    if (QFileInfo::exists(path) &&
+        !window.dialogs().ask(QStringLiteral("文件“%1”已存在，是否替换它？").arg(QDir::toNativeSeparators(path))))
+        return;
+    // The stored bytes go out unchanged, whatever the name's extension says.
+    QSaveFile file(path);
+    const QByteArray bytes = m_pages->values().stored(Portrait).toByteArray();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        window.dialogs().fail(QStringLiteral("无法保存图片文件“%1”。").arg(QDir::toNativeSeparators(path)));
+}
+
+void GeneralPage::blank()
+{
+    showPortrait({});
+    m_marriage->setCurrentIndex(-1);
+    m_name->clear();
+    m_age->clear();
+    m_ageUnit->hide();
+    for (QLineEdit *box : {m_address, m_relation, m_home, m_work, m_postal})
+        box->clear();
+    m_notes->clear();
+    if (m_pages)
+        m_pages->contacts().clearBoxes(index());
+}
 
 } // namespace yw

@@ -1,16 +1,87 @@
 #pragma once
 
 #include "app/MainPage.h"
+#include "pages/ContactSelectors.h"
+
+#include <QByteArray>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace yw
 {
 
-// Page 0 of the main tab, "一般信息".
+class CoverLabel;
+class EditSession;
+class PersonPages;
+class SpinButtons;
+struct BirthdayView;
+
+// Page 0 of the main tab, "一般信息": name, gender, age, marital status, form of address, relation, addresses,
+// general notes, the portrait and the most used contact fields. The first page shown for every person.
 class GeneralPage : public MainPage
 {
     Q_OBJECT
 public:
     explicit GeneralPage(QWidget *parent = nullptr);
+
+    // Joins the page to the other information pages and to its edit session.
+    void attach(PersonPages &pages);
+    EditSession *session() const { return m_session; }
+
+    QLineEdit *nameBox() const { return m_name; }
+    QComboBox *genderList() const { return m_gender; }
+
+    // Every control from the stored values of the current person.
+    void showPage();
+    // The age part of the birthday display.
+    void showAge(const BirthdayView &view);
+    // Empties the page's controls (blank-pages).
+    void blank();
+
+protected:
+    void fillWithCurrentPerson() override { showPage(); }
+
+private:
+    void build();
+    void connectInputs();
+    void placeAgeUnit(const QString &ageText);
+    void onAgeTextChanged(const QString &text);
+    void stepAge(int step);
+    void showPortrait(const QByteArray &bytes);
+    void onPortraitButton();
+    void importPortrait();
+    void exportPortrait();
+    void showMarriage(const QString &marriage);
+
+    PersonPages *m_pages = nullptr;
+    EditSession *m_session = nullptr;
+    QWidget *m_area = nullptr;
+    CoverLabel *m_cover = nullptr;
+    QPushButton *m_modify = nullptr;
+    QPushButton *m_cancel = nullptr;
+
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_gender = nullptr;
+    QFrame *m_ageFrame = nullptr;
+    QLineEdit *m_age = nullptr;
+    SpinButtons *m_ageSpinner = nullptr;
+    QLabel *m_ageUnit = nullptr;
+    QComboBox *m_marriage = nullptr;
+    QLineEdit *m_address = nullptr;  // "称呼称谓"
+    QLineEdit *m_relation = nullptr; // "与己关系"
+    QLineEdit *m_home = nullptr;     // "居住地址"
+    QLineEdit *m_work = nullptr;     // "工作地址"
+    QLineEdit *m_postal = nullptr;   // "通讯地址"
+    QPlainTextEdit *m_notes = nullptr;
+    QLabel *m_portrait = nullptr;
+    QPushButton *m_portraitButton = nullptr;
+    QByteArray m_portraitShown;
+    QList<ContactBoxSpec> m_contactBoxes;
 };
 
 } // namespace yw

@@ -1,10 +1,431 @@
 #include "pages/PersonalPage.h"
 
 #include "app/AppState.h"
+#include "app/MainWindow.h"
+#include "common/DateText.h"
+#include "common/TextRules.h"
+#include "pages/BirthdayBlock.h"
+#include "pages/CoverLabel.h"
+#include "pages/EditSession.h"
+#include "pages/EditSessions.h"
+#include "pages/GeneralPage.h"
+#include "pages/PageWidgets.h"
+#include "pages/PersonPages.h"
+#include "pages/PersonValues.h"
+#include "pages/SpinButtons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace yw
 {
 
-PersonalPage::PersonalPage(QWidget *parent) : MainPage(Page::Personal, QStringLiteral("个人信息"), parent) {}
+namespace
+{
+
+const QString Name = QStringLiteral("姓名");
+const QString Gender = QStringLiteral("性别");
+const QString Birthday = QStringLiteral("出生日");
+const QString Exact = QStringLiteral("生日准确");
+const QString ShowLunar = QStringLiteral("显示农历");
+const QString Notes = QStringLiteral("个人备注");
+const QString EnglishName = QStringLiteral("英文名");
+const QString OnlineName = QStringLiteral("网名");
+const QString Nickname = QStringLiteral("昵称");
+const QString Solar = QStringLiteral("公历");
+const QString Lunar = QStringLiteral("农历");
+
+const QStringList &saveOrder()
+{
+    static const QStringList fields = {
+        Name,
+        Birthday,
+        QStringLiteral("配偶"),
+        QStringLiteral("家庭成员"),
+        EnglishName,
+        OnlineName,
+        Nickname,
+        QStringLiteral("身高体重"),
+        QStringLiteral("爱好"),
+        QStringLiteral("特长"),
+        QStringLiteral("学历"),
+        QStringLiteral("毕业院校"),
+        QStringLiteral("个人电话"),
+        QStringLiteral("个人电话2"),
+        QStringLiteral("家庭电话"),
+        QStringLiteral("家庭电话2"),
+        QStringLiteral("QQ号"),
+        QStringLiteral("微信号"),
+        QStringLiteral("个人电邮"),
+        QStringLiteral("个人电邮2"),
+        QStringLiteral("个人主页"),
+        QStringLiteral("个人主页2"),
+        QStringLiteral("家址邮编"),
+        QStringLiteral("家庭住址"),
+        QStringLiteral("国家地区"),
+        Notes,
+        Gender,
+    };
+    return fields;
+}
+
+} // namespace
+
+PersonalPage::PersonalPage(QWidget *parent) : MainPage(Page::Personal, QStringLiteral("个人信息"), parent)
+{
+    build();
+}
+
+void PersonalPage::build()
+{
+    auto *page = new QVBoxLayout(this);
+    m_area = new QWidget;
+    m_area->setObjectName(QStringLiteral("个人信息输入区"));
+    auto *grid = new QGridLayout(m_area);
+    grid->setHorizontalSpacing(8);
+
+    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框2"), Name);
+    m_gender = PageWidgets::list(QStringLiteral("性别组合框2"),
+                                 {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
+    m_englishLabel = PageWidgets::label(EnglishName, QStringLiteral("英文名标签"));
+    m_englishName = PageWidgets::lineBox(QStringLiteral("英文名编辑框"), EnglishName);
+    m_englishSpinner = new SpinButtons(QStringLiteral("英文名调节器"));
+    auto *english = new QHBoxLayout;
+    english->setSpacing(2);
+    english->addWidget(m_englishName, 1);
+    english->addWidget(m_englishSpinner);
+
+    // The birthday: text and calendar switch while viewing, date box and lunar echo while editing.
+    auto *birthdayFrame = new QFrame;
+    birthdayFrame->setObjectName(QStringLiteral("生日常显外形框"));
+    auto *birthday = new QHBoxLayout(birthdayFrame);
+    birthday->setContentsMargins(0, 0, 0, 0);
+    birthday->setSpacing(4);
+    m_calendarCaption = PageWidgets::label({}, QStringLiteral("公历农历标签"));
+    m_calendarSpinner = new SpinButtons(QStringLiteral("公历农历调节器"));
+    m_calendarSpinner->setToolTip(QStringLiteral("在公历与农历之间切换生日的显示"));
+    m_birthdayText = PageWidgets::label({}, QStringLiteral("生日公历农历显示标签"));
+    m_birthdayText->setMinimumWidth(110);
+    m_exact = new QCheckBox(QStringLiteral("生日准确"));
+    m_exact->setObjectName(QStringLiteral("生日准确选择框"));
+    m_birthdayBox = new QDateEdit;
+    m_birthdayBox->setObjectName(QStringLiteral("生日日期框"));
+    m_birthdayBox->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    m_birthdayBox->setCalendarPopup(true);
+    m_birthdayBox->setMinimumDate(QDate(100, 1, 1));
+    m_lunarBackground = new QLabel;
+    m_lunarBackground->setObjectName(QStringLiteral("农历底色标签"));
+    m_lunarBackground->setAutoFillBackground(true);
+    auto *lunarLayout = new QHBoxLayout(m_lunarBackground);
+    lunarLayout->setContentsMargins(4, 0, 4, 0);
+    m_lunarCaption = PageWidgets::label(Lunar, QStringLiteral("农历标签"));
+    m_lunarEcho = PageWidgets::label({}, QStringLiteral("生日农历同步显示标签"));
+    m_lunarEcho->setMinimumWidth(110);
+    lunarLayout->addWidget(m_lunarCaption);
+    lunarLayout->addWidget(m_lunarEcho);
+    birthday->addWidget(m_calendarCaption);
+    birthday->addWidget(m_calendarSpinner);
+    birthday->addWidget(m_birthdayText);
+    birthday->addWidget(m_exact);
+    birthday->addWidget(m_birthdayBox);
+    birthday->addWidget(m_lunarBackground);
+    birthday->addStretch(1);
+
+    m_zodiac = PageWidgets::lineBox(QStringLiteral("生肖编辑框"), {});
+    m_zodiac->setReadOnly(true);
+    m_constellation = PageWidgets::lineBox(QStringLiteral("星座编辑框"), {});
+    m_constellation->setReadOnly(true);
+
+    int row = 0;
+    grid->addWidget(PageWidgets::label(Name, QStringLiteral("姓名标签2")), row, 0);
+    grid->addWidget(m_name, row, 1);
+    grid->addWidget(PageWidgets::label(Gender, QStringLiteral("性别标签2")), row, 2);
+    grid->addWidget(m_gender, row++, 3);
+    grid->addWidget(m_englishLabel, row, 0);
+    grid->addLayout(english, row, 1);
+    grid->addWidget(PageWidgets::label(QStringLiteral("生日"), QStringLiteral("生日标签")), row, 2);
+    grid->addWidget(birthdayFrame, row++, 3);
+    grid->addWidget(PageWidgets::label(QStringLiteral("生肖"), QStringLiteral("生肖标签")), row, 0);
+    grid->addWidget(m_zodiac, row, 1);
+    grid->addWidget(PageWidgets::label(QStringLiteral("星座"), QStringLiteral("星座标签")), row, 2);
+    grid->addWidget(m_constellation, row++, 3);
+
+    struct Line {
+        const char16_t *box;
+        const char16_t *label;
+        const char16_t *field;
+    };
+    const Line lines[] = {
+        {u"配偶编辑框", u"配偶", u"配偶"},
+        {u"家庭成员编辑框", u"家庭成员", u"家庭成员"},
+        {u"身高体重编辑框", u"身高体重", u"身高体重"},
+        {u"爱好编辑框", u"爱好", u"爱好"},
+        {u"特长编辑框", u"特长", u"特长"},
+        {u"学历编辑框", u"学历", u"学历"},
+        {u"毕业院校编辑框", u"毕业院校", u"毕业院校"},
+        {u"国家地区编辑框", u"国家地区", u"国家地区"},
+        {u"家庭住址编辑框", u"家庭住址", u"家庭住址"},
+        {u"家邮编辑框", u"家址邮编", u"家址邮编"},
+    };
+    int column = 0;
+    for (const Line &line : lines) {
+        const QString field = QString::fromUtf16(line.field);
+        QLineEdit *box = PageWidgets::lineBox(QString::fromUtf16(line.box), field);
+        m_lines.append({box, field});
+        grid->addWidget(PageWidgets::label(QString::fromUtf16(line.label), field + QStringLiteral("标签")), row,
+                        column);
+        grid->addWidget(box, row, column + 1);
+        column = column == 0 ? 2 : 0;
+        if (column == 0)
+            ++row;
+    }
+
+    struct Contact {
+        const char16_t *box;
+        const char16_t *selector;
+        const char16_t *caption;
+        const char16_t *menu;
+        const char16_t *only; // the one item of the menu this box offers, if it offers one only
+    };
+    const Contact contacts[] = {
+        {u"个话编辑框2", u"个话按钮2", u"个人电话", u"个话", nullptr},
+        {u"家话编辑框2", u"家话按钮2", u"家庭电话", u"家话", nullptr},
+        {u"个邮编辑框2", u"个邮按钮2", u"个人电邮", u"个邮", nullptr},
+        {u"个主编辑框2", u"个主按钮2", u"个人主页", u"个主", nullptr},
+        {u"个微编辑框2", u"个微按钮2", u"微信号", u"微信QQ", u"微信号"},
+        {u"个Q编辑框2", u"个Q按钮2", u"QQ号", u"微信QQ", u"QQ号"},
+    };
+    for (const Contact &c : contacts) {
+        ContactBoxSpec spec;
+        spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
+        spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
+        spec.defaultCaption = QString::fromUtf16(c.caption);
+        spec.menu = QString::fromUtf16(c.menu);
+        if (c.only)
+            spec.offered = {QString::fromUtf16(c.only)};
+        spec.selector->setText(spec.defaultCaption);
+        grid->addWidget(spec.selector, row, column);
+        grid->addWidget(spec.box, row, column + 1);
+        m_contactBoxes.append(spec);
+        column = column == 0 ? 2 : 0;
+        if (column == 0)
+            ++row;
+    }
+    if (column != 0)
+        ++row;
+
+    m_notes = PageWidgets::noteBox(QStringLiteral("个人备注编辑框"));
+    grid->addWidget(PageWidgets::label(QStringLiteral("个人备注："), QStringLiteral("个人备注标签")), row++, 0, 1, 2);
+    grid->addWidget(m_notes, row, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    m_modify = PageWidgets::button(QStringLiteral("个人信息修改按钮"), QStringLiteral("开始修改"));
+    m_cancel = PageWidgets::button(QStringLiteral("个人信息取消按钮"), QStringLiteral("取 消"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_modify);
+    buttons->addWidget(m_cancel);
+    page->addWidget(m_area, 1);
+    page->addLayout(buttons);
+
+    m_cover = new CoverLabel(m_area, QStringLiteral("个人信息掩盖透明标签"));
+    // The frame of the birthday lies under the cover; its switches that work while viewing are kept above.
+    QList<QWidget *> above = {m_englishSpinner, birthdayFrame};
+    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+        above.append(spec.selector);
+    m_cover->keepAbove(above);
+    setEditingControls(false);
+}
+
+void PersonalPage::attach(PersonPages &pages)
+{
+    m_pages = &pages;
+    m_session = new EditSession(pages.window(), pages.sessions(), EditSessions::Personal, {m_modify, m_cancel, m_cover},
+                                pages.values(), saveOrder());
+    EditSession::Hooks hooks;
+    hooks.started = [this] {
+        m_calendarCaption->setText(Solar);
+        const QString birthday = m_pages->values().editedText(Birthday);
+        m_lunarEcho->setText(birthday.isEmpty() ? QString() : BirthdayBlock::lunarText(text::parseDateText(birthday)));
+        setEditingControls(true);
+    };
+    hooks.saved = [this](const FieldChanges &written) {
+        for (const auto &[field, value] : written) {
+            if (field == Gender)
+                m_pages->redrawGender(value.toString());
+        }
+    };
+    hooks.ended = [this](bool) {
+        setEditingControls(false);
+        // Back in viewing the page shows what is stored: after a save the new birthday and age on both pages.
+        showPage();
+    };
+    m_session->setHooks(hooks);
+    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+        pages.contacts().addBox(index(), spec);
+    pages.contacts().setSession(index(), m_session);
+    connectInputs();
+}
+
+void PersonalPage::connectInputs()
+{
+    GeneralPage *general = m_pages->general();
+    connect(m_name, &QLineEdit::textChanged, this, [this, general](const QString &text) {
+        if (m_session->recordLine(Name, text))
+            general->nameBox()->setText(text::trimLine(text));
+    });
+    connect(m_gender, &QComboBox::currentIndexChanged, this, [this, general](int item) {
+        if (item >= 0 && m_session->recordChange(Gender, m_gender->itemText(item)))
+            general->genderList()->setCurrentIndex(item);
+    });
+    connect(m_englishName, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString field = englishNameField();
+        if (!m_pages->contacts().isSwitching() && !field.isEmpty())
+            m_session->recordLine(field, text);
+    });
+    for (const auto &[box, field] : std::as_const(m_lines))
+        connect(box, &QLineEdit::textChanged, this,
+                [this, field = field](const QString &text) { m_session->recordLine(field, text); });
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_session->recordNote(Notes, m_notes->toPlainText()); });
+    connect(m_birthdayBox, &QDateEdit::dateChanged, this, &PersonalPage::onBirthdayPicked);
+    connect(m_englishSpinner, &SpinButtons::stepped, this, &PersonalPage::stepEnglishName);
+    connect(m_exact, &QCheckBox::clicked, this, &PersonalPage::onExactClicked);
+    connect(m_calendarSpinner, &SpinButtons::stepped, this, &PersonalPage::toggleCalendar);
+}
+
+void PersonalPage::setEditingControls(bool editing)
+{
+    m_calendarSpinner->setVisible(!editing);
+    m_birthdayText->setVisible(!editing);
+    m_exact->setVisible(!editing);
+    m_birthdayBox->setVisible(editing);
+    m_lunarBackground->setVisible(editing);
+    m_lunarCaption->setVisible(editing);
+    m_lunarEcho->setVisible(editing);
+}
+
+QDate PersonalPage::birthdayDate() const
+{
+    return m_birthdayBox->date();
+}
+
+void PersonalPage::setBirthdayDate(const QDate &date)
+{
+    m_birthdayBox->setDate(date);
+}
+
+void PersonalPage::showPage()
+{
+    if (!m_pages)
+        return;
+    PersonValues &values = m_pages->values();
+    m_pages->showNameAndGender();
+    m_pages->showBirthdayBlock(values.storedText(Birthday));
+    const QString field = englishNameField();
+    if (!field.isEmpty())
+        m_englishName->setText(values.storedText(field));
+    for (const auto &[box, lineField] : std::as_const(m_lines))
+        box->setText(values.storedText(lineField));
+    m_pages->contacts().showContacts(Page::General);
+    m_pages->contacts().showContacts(Page::Personal);
+    m_notes->setPlainText(values.storedText(Notes));
+}
+
+void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
+{
+    if (!view.hasBirthday) {
+        // With no birthday the date box starts from today, the base of an age typed on page 0.
+        if (m_pages)
+            m_birthdayBox->setDate(m_pages->today());
+        m_exact->setChecked(false);
+        m_calendarCaption->clear();
+        m_birthdayText->clear();
+        m_zodiac->clear();
+        m_constellation->clear();
+        return;
+    }
+    if (view.date.isValid())
+        m_birthdayBox->setDate(view.date);
+    m_calendarCaption->setText(view.calendarCaption);
+    m_birthdayText->setText(view.dateText);
+    m_exact->setChecked(exact);
+    m_zodiac->setText(view.zodiac);
+    m_constellation->setText(view.constellation);
+}
+
+QString PersonalPage::englishNameField() const
+{
+    const QString caption = m_englishLabel->text();
+    return caption == EnglishName || caption == OnlineName || caption == Nickname ? caption : QString();
+}
+
+void PersonalPage::resetEnglishNameCaption()
+{
+    m_englishLabel->setText(EnglishName);
+}
+
+void PersonalPage::stepEnglishName(int step)
+{
+    const QStringList up = {EnglishName, Nickname, OnlineName};
+    const int at = int(up.indexOf(m_englishLabel->text()));
+    if (at < 0 || !m_pages)
+        return;
+    const QString field = up.at((at + (step > 0 ? 1 : 2)) % 3);
+    ContactSelectors &contacts = m_pages->contacts();
+    contacts.setSwitching(true);
+    m_englishLabel->setText(field);
+    PersonValues &values = m_pages->values();
+    m_englishName->setText(m_session->isEditing() ? values.editedText(field) : values.storedText(field));
+    contacts.setSwitching(false);
+}
+
+void PersonalPage::onBirthdayPicked(const QDate &date)
+{
+    if (!m_session || !m_session->recordChange(Birthday, text::dateText(date)))
+        return;
+    m_constellation->setText(BirthdayBlock::constellation(date));
+    m_lunarEcho->setText(BirthdayBlock::lunarText(date));
+}
+
+void PersonalPage::onExactClicked(bool checked)
+{
+    if (!m_pages || m_pages->values().storedText(Birthday).isEmpty()) {
+        m_exact->setChecked(false);
+        return;
+    }
+    if (!m_pages->writeNow(Exact, checked))
+        m_exact->setChecked(!checked);
+}
+
+void PersonalPage::toggleCalendar()
+{
+    if (!m_pages)
+        return;
+    PersonValues &values = m_pages->values();
+    const QString birthday = values.storedText(Birthday);
+    if (birthday.isEmpty()) {
+        m_calendarCaption->clear();
+        m_birthdayText->clear();
+        values.setStored(ShowLunar, false);
+        return;
+    }
+    const bool lunar = m_calendarCaption->text() == Solar;
+    if (!m_pages->writeNow(ShowLunar, lunar))
+        return;
+    m_calendarCaption->setText(lunar ? Lunar : Solar);
+    m_birthdayText->setText(lunar ? BirthdayBlock::lunarText(text::parseDateText(birthday)) : birthday);
+}
 
 } // namespace yw

@@ -1,0 +1,70 @@
+#include "pages/EditSessions.h"
+
+#include "app/MainWindow.h"
+#include "pages/EditSession.h"
+#include "platform/Dialogs.h"
+
+namespace yw
+{
+
+const QString EditSessions::PendingEditQuestion = QStringLiteral("您已修改了数据，是否保存？");
+const QString EditSessions::ExitQuestion = QStringLiteral("数据已修改，请问是否保存？");
+
+EditSessions::EditSessions(MainWindow &window) : QObject(&window), m_window(window)
+{
+    setObjectName(QStringLiteral("编辑会话"));
+}
+
+void EditSessions::add(int slot, EditSession *session)
+{
+    if (slot >= 1 && slot <= SlotCount)
+        m_sessions[slot - 1] = session;
+}
+
+EditSession *EditSessions::session(int slot) const
+{
+    return slot >= 1 && slot <= SlotCount ? m_sessions[slot - 1].data() : nullptr;
+}
+
+EditSession *EditSessions::editingSession() const
+{
+    for (const QPointer<EditSession> &session : m_sessions) {
+        if (session && session->isEditing())
+            return session;
+    }
+    return nullptr;
+}
+
+EditSession *EditSessions::firstDirtySession() const
+{
+    for (const QPointer<EditSession> &session : m_sessions) {
+        if (session && session->isEditing() && session->isDirty())
+            return session;
+    }
+    return nullptr;
+}
+
+bool EditSessions::settlePendingEdit()
+{
+    if (EditSession *dirty = firstDirtySession()) {
+        if (m_window.dialogs().ask(PendingEditQuestion))
+            return dirty->save();
+        dirty->cancel();
+        return true;
+    }
+    if (EditSession *editing = editingSession())
+        editing->cancel();
+    return true;
+}
+
+void EditSessions::saveIfDirtyForExit()
+{
+    if (!m_window.state().databaseOpen)
+        return;
+    if (EditSession *dirty = firstDirtySession()) {
+        if (m_window.dialogs().ask(ExitQuestion))
+            dirty->save();
+    }
+}
+
+} // namespace yw

@@ -1,0 +1,135 @@
+#include "pages/PersonPages.h"
+
+#include "app/MainWindow.h"
+#include "pages/BirthdayBlock.h"
+#include "pages/CareerPage.h"
+#include "pages/CareerTypes.h"
+#include "pages/ContactSelectors.h"
+#include "pages/EditSessions.h"
+#include "pages/GeneralPage.h"
+#include "pages/PersonValues.h"
+#include "pages/PersonalPage.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "store/PersonStore.h"
+#include "tree/TreeEditor.h"
+#include "tree/TreeModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace yw
+{
+
+namespace
+{
+
+const QString Name = QStringLiteral("姓名");
+const QString GenderField = QStringLiteral("性别");
+const QString ShowLunar = QStringLiteral("显示农历");
+const QString Exact = QStringLiteral("生日准确");
+
+} // namespace
+
+PersonPages::PersonPages(MainWindow &window, EditSessions &sessions, GeneralPage *general, PersonalPage *personal,
+                         CareerPage *career)
+    : QObject(&window), m_window(window), m_sessions(sessions), m_general(general), m_personal(personal),
+      m_career(career), m_contacts(new ContactSelectors(window, sessions.personValues()))
+{
+    setObjectName(QStringLiteral("人员信息页"));
+    m_general->attach(*this);
+    m_personal->attach(*this);
+    m_career->attach(*this);
+    if (TreeModel *model = window.treeModel())
+        connect(model, &TreeModel::personShown, this, &PersonPages::loadPerson);
+    if (TreeEditor *editor = window.treeEditor())
+        connect(editor, &TreeEditor::newPersonStarted, this, &PersonPages::blankPages);
+}
+
+PersonValues &PersonPages::values() const
+{
+    return m_sessions.personValues();
+}
+
+QDate PersonPages::today() const
+{
+    return m_window.environment().clock->today();
+}
+
+void PersonPages::loadPerson(int number)
+{
+    PersonStore &store = m_window.store();
+    // A record that has gone meanwhile reads as empty: the find leaves the store past the last record.
+    store.findRecord(number);
+    values().load(store, PersonValues::informationFields());
+    m_contacts->resetSelectors();
+    m_personal->resetEnglishNameCaption();
+}
+
+void PersonPages::blankPages(const QString &gender)
+{
+    m_window.tabs()->setCurrentIndex(0);
+    m_contacts->resetSelectors();
+    m_personal->resetEnglishNameCaption();
+    values().clear(PersonValues::informationFields());
+    values().setStored(GenderField, gender);
+    selectGender(m_general->genderList(), gender);
+    selectGender(m_personal->genderList(), gender);
+    m_general->blank();
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 9})
+        m_window.page(page)->clearFilled();
+    Q_EMIT pagesBlanked(gender);
+}
+
+void PersonPages::showNameAndGender()
+{
+    const QString name = values().storedText(Name);
+    m_general->nameBox()->setText(name);
+    m_personal->nameBox()->setText(name);
+    const QString gender = values().storedText(GenderField);
+    selectGender(m_general->genderList(), gender);
+    selectGender(m_personal->genderList(), gender);
+}
+
+void PersonPages::selectGender(QComboBox *list, const QString &gender)
+{
+    // Any other value (empty, or one no page writes) shows no selection rather than another person's gender.
+    list->setCurrentIndex(list->findText(gender, Qt::MatchExactly));
+}
+
+void PersonPages::showBirthdayBlock(const QString &birthdayText)
+{
+    const BirthdayView view = BirthdayBlock::view(birthdayText, values().stored(ShowLunar).toBool(), today());
+    m_general->showAge(view);
+    m_personal->showBirthday(view, values().stored(Exact).toBool());
+}
+
+void PersonPages::applyCareerLabels(const QString &type, bool selectItem)
+{
+    m_career->showCareerType(type, selectItem);
+    if (const std::optional<CareerLabels> labels = CareerTypes::labels(type))
+        m_contacts->applyPrefix(labels->prefix);
+}
+
+void PersonPages::redrawGender(const QString &gender)
+{
+    if (TreeModel *model = m_window.treeModel())
+        model->setGenderOfInstances(m_window.state().currentItemNumber, gender);
+}
+
+bool PersonPages::writeNow(const QString &field, const QVariant &value)
+{
+    PersonStore &store = m_window.store();
+    const int number = m_window.state().currentItemNumber;
+    if (!m_window.state().databaseOpen || number <= 0 || !store.findRecord(number))
+        return false;
+    if (!store.write(field, value)) {
+        m_window.dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
+        return false;
+    }
+    values().setStored(field, value);
+    return true;
+}
+
+} // namespace yw

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace yw
+{
+
+// A pair of small up and down arrows that step something beside them (the age box, the English-name field, the
+// calendar of the birthday display).
+class SpinButtons : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SpinButtons(const QString &name, QWidget *parent = nullptr);
+
+    QToolButton *upButton() const { return m_up; }
+    QToolButton *downButton() const { return m_down; }
+
+Q_SIGNALS:
+    // +1 for the up arrow, -1 for the down arrow.
+    void stepped(int step);
+
+private:
+    QToolButton *m_up;
+    QToolButton *m_down;
+};
+
+} // namespace yw
