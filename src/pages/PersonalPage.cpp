@@ -124,7 +124,12 @@ void PersonalPage::build()
     m_birthdayBox->setMinimumDate(QDate(100, 1, 1));
     m_lunarBackground = new QLabel;
     m_lunarBackground->setObjectName(QStringLiteral("农历底色标签"));
+    // A label sizes itself by its own text, so the background is given room for the echo it carries.
+    m_lunarBackground->setMinimumSize(170, 22);
     m_lunarBackground->setAutoFillBackground(true);
+    QPalette lunarPalette = m_lunarBackground->palette();
+    lunarPalette.setColor(QPalette::Window, QColor(0xFF, 0xF6, 0xD5));
+    m_lunarBackground->setPalette(lunarPalette);
     auto *lunarLayout = new QHBoxLayout(m_lunarBackground);
     lunarLayout->setContentsMargins(4, 0, 4, 0);
     m_lunarCaption = PageWidgets::label(Lunar, QStringLiteral("农历标签"));

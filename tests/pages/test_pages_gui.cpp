@@ -8,6 +8,7 @@
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace yw;
 using namespace yw::test;
@@ -296,24 +299,59 @@ TEST_F(PagesGui, TreeIsGreyedAndDisabledWhileEditing)
     }
 }
 
-TEST_F(PagesGui, ClosingTheWindowWithUnsavedChangesAsksBeforeTheDatabaseCloses)
+TEST_F(PagesGui, EndingTheProgramWithUnsavedChangesAsksBeforeTheDatabaseCloses)
 {
-    openWith({{2, QStringLiteral("张三"), QStringLiteral("男")}});
-    const QString path = h.window().state().databasePath;
-    click(QStringLiteral("一般信息修改按钮"));
-    type(QStringLiteral("与己关系编辑框"), QStringLiteral("同学"));
-    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
-    bool openWhileAsked = false;
-    h.dialogs.onMessage = [&](const ScriptedDialogs::Message &) { openWhileAsked = store().isOpen(); };
-    h.window().close();
-    h.dialogs.onMessage = nullptr;
-    EXPECT_EQ(h.dialogs.texts(), QStringList{Question});
-    EXPECT_TRUE(openWhileAsked);
-    h.destroyWindow();
-    PersonStore reopened;
-    ASSERT_EQ(reopened.open(path, {}, ShareMode::Shared), OpenResult::Success);
-    ASSERT_TRUE(reopened.findRecord(2));
-    EXPECT_EQ(reopened.read(QStringLiteral("与己关系")).toString(), QStringLiteral("同学"));
+    struct Case {
+        const char *how;
+        std::function<void(MainWindow &)> end;
+        QString question;
+    };
+    const std::vector<Case> cases = {
+        {"close box", [](MainWindow &window) { window.close(); }, Question},
+        {"tray 退出", [](MainWindow &window) { window.quitFromTray(); }, QStringLiteral("数据已修改，请问是否保存？")},
+    };
+    for (const Case &c : cases) {
+        if (h.window().hasEnded()) {
+            h.destroyWindow();
+            h.start();
+        }
+        openWith({{2, QStringLiteral("张三"), QStringLiteral("男")}});
+        const QString path = h.window().state().databasePath;
+        click(QStringLiteral("一般信息修改按钮"));
+        type(QStringLiteral("与己关系编辑框"), QStringLiteral("同学"));
+        h.dialogs.clearRecords();
+        h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
+        bool openWhileAsked = false;
+        h.dialogs.onMessage = [&](const ScriptedDialogs::Message &) { openWhileAsked = store().isOpen(); };
+        c.end(h.window());
+        h.dialogs.onMessage = nullptr;
+        EXPECT_EQ(h.dialogs.texts(), QStringList{c.question}) << c.how;
+        EXPECT_TRUE(openWhileAsked) << c.how;
+        EXPECT_FALSE(store().isOpen()) << c.how;
+        PersonStore reopened;
+        ASSERT_EQ(reopened.open(path, {}, ShareMode::Shared), OpenResult::Success);
+        ASSERT_TRUE(reopened.findRecord(2));
+        EXPECT_EQ(reopened.read(QStringLiteral("与己关系")).toString(), QStringLiteral("同学")) << c.how;
+    }
+}
+
+TEST_F(PagesGui, AddingAPersonBlanksThePagesWithTheGenderPreset)
+{
+    openWith({{2,
+               QStringLiteral("张三"),
+               QStringLiteral("男"),
+               {{QStringLiteral("姓名"), QStringLiteral("张三")},
+                {QStringLiteral("出生日"), QStringLiteral("1980年5月3日")},
+                {QStringLiteral("个人电话"), QStringLiteral("131")}}}});
+    choose(QStringLiteral("个话按钮1"), QStringLiteral("个人电话2"));
+    h.window().treeEditor()->addSibling(TreeEditor::AddKind::Female);
+    settle();
+    EXPECT_EQ(w<QComboBox>(QStringLiteral("性别组合框1"))->currentText(), QStringLiteral("女"));
+    EXPECT_EQ(caption(QStringLiteral("个话按钮1")), QStringLiteral("个人电话"));
+    for (const QString &box :
+         {QStringLiteral("姓名编辑框1"), QStringLiteral("年龄编辑框"), QStringLiteral("个话编辑框1")})
+        EXPECT_TRUE(text(box).isEmpty()) << box.toStdString();
+    EXPECT_FALSE(w<QLabel>(QStringLiteral("岁字标签"))->isVisible());
 }
 
 TEST_F(PagesGui, OpeningAnotherDatabaseSettlesTheEditFirstAndBlanksThePages)
