@@ -9,6 +9,7 @@
 #include "evaluation/StarActions.h"
 #include "evaluation/StarRow.h"
 #include "evaluation/SystemAnalysis.h"
+#include "pages/PersonPages.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -40,11 +41,13 @@ struct Person {
 };
 
 // Levels by list position + 1, in the order of the nine lists: 职权, 商业, 技术, 人际, 诚信, 助人, 债务, 违法, 关系.
-Fields levels(std::array<int, 9> v)
+Fields levels(std::array<int, 9> v, const QString &stars = {})
 {
     Fields fields;
     for (int i = 0; i < ScaleCount; ++i)
         fields.emplace_back(LevelTables::fieldName(AllScales[i]), v[i]);
+    if (!stars.isEmpty())
+        fields.emplace_back(QStringLiteral("星级"), stars);
     return fields;
 }
 
@@ -339,6 +342,14 @@ TEST_F(EvaluationGui, StarActionsOutsideAnEditAnswerWithMessages)
     EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(h.dialogs.messages[0].text, StarActions::NoDatabaseMessage);
     h.dialogs.clearRecords();
+    // The user's own data start silently without a database; a person's evaluation says why it does not.
+    button(QStringLiteral("我的数据修改按钮"))->click();
+    EXPECT_TRUE(h.dialogs.messages.empty());
+    click(QStringLiteral("能量评估修改按钮"));
+    EXPECT_EQ(h.dialogs.texts(), QStringList({QStringLiteral("请打开一个数据库或新建一个数据库再操作。")}));
+    for (const char *name : {"我的数据修改按钮", "能量评估修改按钮"})
+        EXPECT_EQ(button(QString::fromUtf8(name))->text(), QStringLiteral("开始修改"));
+    h.dialogs.clearRecords();
 
     openDatabase(myData(0, 0, 0, 0), {{2, "甲", Fields{{QStringLiteral("星级"), QStringLiteral("1")}}}});
     showPerson(2);
@@ -426,6 +437,30 @@ TEST_F(EvaluationGui, SavesRefreshTheNetworkAnalysis)
     EXPECT_EQ(expected->counters().counted, 5);
     EXPECT_EQ(networkTexts(), textsOf(expected->texts()));
     EXPECT_EQ(systemAnalysisText(), systemAnalysis(me, expected->counters()));
+}
+
+TEST_F(EvaluationGui, BlankPagesEmptyThePersonAndOnlyWithoutPresetTheUser)
+{
+    openDatabase(myData(13, 4, 4, 2), {{2, "甲", levels({7, 4, 4, 4, 1, 1, 1, 1, 2}, QStringLiteral("2"))}});
+    showPerson(2);
+    showSubPage(EvaluationPage::Evaluation);
+    auto *page = static_cast<EvaluationPage *>(w().page(Page::Evaluation));
+
+    // A new person being added: the person's evaluation is emptied, the user's own data stay.
+    w().personPages()->blankPages(QStringLiteral("男"));
+    w().showPage(Page::Evaluation);
+    EXPECT_EQ(visibleSubPages(), QStringList({QStringLiteral("能量评估"), QStringLiteral("人际策略")}));
+    EXPECT_EQ(list(QStringLiteral("职权级别组合框"))->currentIndex(), -1);
+    EXPECT_EQ(picturesOfRow(StarRow::EvaluationRow),
+              (std::array{StarPicture::Empty, StarPicture::Empty, StarPicture::Empty}));
+    EXPECT_EQ(page->myLevels().authority, 13);
+    EXPECT_EQ(page->myLevels().intent, Intent::Business);
+
+    // No preset: no database, or another one about to be shown; the user's data go as well.
+    w().personPages()->blankPages(QString());
+    EXPECT_EQ(page->myLevels().authority, 0);
+    EXPECT_EQ(page->myLevels().intent, 0);
+    EXPECT_EQ(list(QStringLiteral("我的职权级别组合框"))->currentIndex(), -1);
 }
 
 TEST_F(EvaluationGui, StrategyNotesKeepTheFocusAndLoseOnlyTrailingSpaces)
