@@ -361,8 +361,11 @@ void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
         m_constellation->clear();
         return;
     }
+    // A stored text that is no date leaves no base of another person's birthday for a typed age either.
     if (view.date.isValid())
         m_birthdayBox->setDate(view.date);
+    else if (m_pages)
+        m_birthdayBox->setDate(m_pages->today());
     m_calendarCaption->setText(view.calendarCaption);
     m_birthdayText->setText(view.dateText);
     m_exact->setChecked(exact);
