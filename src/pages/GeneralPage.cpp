@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "common/DateText.h"
 #include "common/TextRules.h"
+#include "evaluation/StarRow.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -195,6 +196,8 @@ void GeneralPage::build()
     auto *portraitColumn = new QVBoxLayout;
     portraitColumn->addWidget(m_portrait);
     portraitColumn->addWidget(m_portraitButton);
+    m_stars = new StarRow(StarRow::GeneralRow);
+    portraitColumn->addWidget(m_stars, 0, Qt::AlignHCenter);
     portraitColumn->addStretch(1);
     grid->addLayout(portraitColumn, 0, 4, 6, 1);
     grid->setColumnStretch(1, 1);
@@ -211,7 +214,7 @@ void GeneralPage::build()
     page->addLayout(buttons);
 
     m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
-    QList<QWidget *> above = {m_portraitButton};
+    QList<QWidget *> above = {m_portraitButton, m_stars};
     for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
         above.append(spec.selector);
     m_cover->keepAbove(above);
@@ -281,6 +284,7 @@ void GeneralPage::showPage()
     PersonValues &values = m_pages->values();
     m_pages->applyCareerLabels(values.storedText(QStringLiteral("职业类型")));
     showPortrait(values.stored(Portrait).toByteArray());
+    m_stars->showRating(values.storedText(QStringLiteral("星级")));
     m_pages->showNameAndGender();
     m_pages->showBirthdayBlock(values.storedText(Birthday));
     showMarriage(values.storedText(Marriage));
@@ -404,6 +408,7 @@ void GeneralPage::exportPortrait()
 void GeneralPage::blank()
 {
     showPortrait({});
+    m_stars->showRating(0);
     m_marriage->setCurrentIndex(-1);
     m_name->clear();
     m_age->clear();

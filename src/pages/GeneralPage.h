@@ -18,6 +18,7 @@ namespace yw
 class CoverLabel;
 class EditSession;
 class PersonPages;
+class StarRow;
 class SpinButtons;
 struct BirthdayView;
 
@@ -80,6 +81,7 @@ private:
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_portrait = nullptr;
     QPushButton *m_portraitButton = nullptr;
+    StarRow *m_stars = nullptr;
     QByteArray m_portraitShown;
     QList<ContactBoxSpec> m_contactBoxes;
 };

@@ -378,6 +378,9 @@ TEST_F(EvaluationGui, StarActionsOutsideAnEditAnswerWithMessages)
     // The first press of a double click leads away; the rest of it meets no star of page 0 any more.
     w().showPage(Page::General);
     h.dialogs.clearRecords();
+    // A real double click: press and release, then the double-click press and its release.
+    QTest::mouseClick(star(2), Qt::LeftButton);
+    settle();
     doubleClick(2);
     EXPECT_TRUE(h.dialogs.messages.empty());
     EXPECT_EQ(w().tabs()->currentIndex(), Page::Evaluation);
