@@ -284,10 +284,18 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
         ok = ok && tx.commit();
     }
     if (!ok) {
-        // Nothing was stored: the new item goes again.
+        // Nothing was stored: the new item goes again, and the pages, blanked for the new person, show the
+        // current person once more.
         delete item;
         endEditing();
         m_window.dialogs().inform(QStringLiteral("未能保存新项目：") + m_tree.store().lastError());
+        AppState &state = m_window.state();
+        const QList<QTreeWidgetItem *> shown = m_model.instancesOf(state.currentItemNumber);
+        state.currentItemNumber = 0;
+        if (!shown.isEmpty()) {
+            m_view->setCurrentItem(shown.last());
+            m_model.showPerson(shown.last());
+        }
         return;
     }
     item->setText(0, name);
