@@ -481,6 +481,11 @@ OpenResult PersonStore::open(const QString &filePath, const QString &password, S
     d->password = password;
     d->mode = mode;
     d->pos = 0;
+    // A password change cut short leaves its unfinished copy beside the file; the file itself is whole.
+    if (mode == ShareMode::Exclusive) {
+        QFile::remove(filePath + QStringLiteral(".rekey"));
+        QFile::remove(filePath + QStringLiteral(".rekey-journal"));
+    }
     return OpenResult::Success;
 }
 

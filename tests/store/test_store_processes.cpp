@@ -82,6 +82,7 @@ TEST_F(StoreFixture, KilledDuringPasswordChangeLosesNothing)
             ASSERT_TRUE(store.setPassword(QStringLiteral("一")));
         }
         ASSERT_EQ(store.recordCount(), 200) << "round " << round;
+        EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".rekey"))) << "round " << round;
         ASSERT_TRUE(store.findRecord(200));
         EXPECT_EQ(store.read(Field::ItemName).toString(), QStringLiteral("人200"));
         store.close();
