@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
     libsqlcipher-dev libicu-dev libcurl4-openssl-dev
     libfreexl-dev libminizip-dev libpugixml-dev libgsf-1-dev libxlsxwriter-dev
     qtkeychain-qt6-dev
