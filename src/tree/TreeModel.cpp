@@ -67,6 +67,17 @@ TreeModel::TreeModel(MainWindow &window, RelationTreeWidget *mainTree, RelationT
     m_expansionTimer.setSingleShot(true);
     m_expansionTimer.setInterval(1);
     connect(&m_expansionTimer, &QTimer::timeout, this, &TreeModel::runPendingExpansion);
+    QAbstractItemModel *items = m_main->model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, &TreeModel::forgetInstances);
+    connect(items, &QAbstractItemModel::rowsRemoved, this, &TreeModel::forgetInstances);
+    connect(items, &QAbstractItemModel::rowsMoved, this, &TreeModel::forgetInstances);
+    connect(items, &QAbstractItemModel::modelReset, this, &TreeModel::forgetInstances);
+    connect(items, &QAbstractItemModel::layoutChanged, this, &TreeModel::forgetInstances);
+    connect(items, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(TreeItems::ValueRole))
+                    forgetInstances();
+            });
     for (RelationTreeWidget *tree : {m_main, m_secondary}) {
         if (!tree)
             continue;
@@ -195,11 +206,15 @@ QList<QTreeWidgetItem *> TreeModel::allItems() const
 
 QList<QTreeWidgetItem *> TreeModel::instancesOf(int number) const
 {
-    QList<QTreeWidgetItem *> found;
-    for (QTreeWidgetItemIterator it(m_main); *it; ++it)
-        if (valueOf(*it) >= 10 && numberOf(*it) == number)
-            found.prepend(*it);
-    return found;
+    if (!m_instancesValid) {
+        m_instances.clear();
+        for (QTreeWidgetItemIterator it(m_main); *it; ++it)
+            if (valueOf(*it) >= 10)
+                m_instances.insert(numberOf(*it), *it);
+        m_instancesValid = true;
+    }
+    // Later insertions come first: from the last item in display order to the first.
+    return m_instances.values(number);
 }
 
 void TreeModel::recordGainedChildren(int parent, const std::function<QList<QTreeWidgetItem *>()> &makeChildren,

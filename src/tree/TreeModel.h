@@ -3,6 +3,7 @@
 #include "tree/TreeStore.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -105,8 +106,14 @@ private:
     void onItemCollapsed(QTreeWidgetItem *item);
     void runPendingExpansion();
 
+    void forgetInstances() { m_instancesValid = false; }
+
     MainWindow &m_window;
     TreeStore m_treeStore;
+    // Number -> items of the main tree, in display order; rebuilt on demand after any change of the items or
+    // their values, so that updating the instances of a record does not walk the whole tree each time.
+    mutable QMultiHash<int, QTreeWidgetItem *> m_instances;
+    mutable bool m_instancesValid = false;
     RelationTreeWidget *m_main;
     RelationTreeWidget *m_secondary;
 

@@ -596,3 +596,34 @@ TEST_F(TreeGui, TheSecondaryTreeIsACopyThatExpandsOnItsOwn)
     EXPECT_FALSE(second->isVisible());
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我"));
 }
+
+TEST_F(TreeGui, InstancesFollowEveryChangeOfTheTree)
+{
+    open(makeDatabase(
+        QStringLiteral("inst.edb"),
+        {{1, "我", Male, 1, {2, 3}}, {2, "甲组", Group, 0, {9}}, {3, "乙组", Group, 0, {}}, {9, "某", Male, 0, {}}}));
+    EXPECT_TRUE(model().instancesOf(9).isEmpty()); // not loaded yet
+    QTreeWidgetItem *groupA = item({QStringLiteral("我"), QStringLiteral("甲组")});
+    expandAndLoad(groupA);
+    EXPECT_EQ(model().instancesOf(9).size(), 1);
+    select(groupA->child(0));
+    editor().copyItem();
+    QTreeWidgetItem *groupB = item({QStringLiteral("我"), QStringLiteral("乙组")});
+    select(groupB);
+    editor().pasteAsChild();
+    expandAndLoad(groupB);
+    EXPECT_EQ(model().instancesOf(9).size(), 2);
+    // A new item gets its number when its name is confirmed.
+    select(groupB);
+    editor().addChild(TreeEditor::AddKind::Female);
+    EXPECT_TRUE(model().instancesOf(10).isEmpty());
+    typeCaption(QStringLiteral("新人"));
+    ASSERT_EQ(model().instancesOf(10).size(), 1);
+    EXPECT_EQ(model().instancesOf(10).first()->text(0), QStringLiteral("新人"));
+    // Deleting a branch forgets its items.
+    select(groupB);
+    editor().deleteBranch();
+    EXPECT_EQ(model().instancesOf(9).size(), 1);
+    EXPECT_TRUE(model().instancesOf(10).isEmpty());
+    EXPECT_TRUE(model().instancesOf(3).isEmpty());
+}
