@@ -1,13 +1,14 @@
 #include "tree/TreeEditor.h"
 
 #include "app/MainWindow.h"
+#include "app/WaitCursor.h"
 #include "common/TextRules.h"
 #include "platform/Dialogs.h"
 #include "tree/ChildList.h"
+#include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
 
-#include <QApplication>
 #include <QMenu>
 
 namespace yw
@@ -16,23 +17,21 @@ namespace yw
 namespace
 {
 
+// The wait cursor and a frozen tree, for the bulk changes of the menu's commands.
 class BusyFrozen
 {
 public:
-    explicit BusyFrozen(QTreeWidget *tree) : m_tree(tree), m_updates(tree->updatesEnabled())
+    explicit BusyFrozen(QTreeWidget *tree) : m_frozen(tree) {}
+    // Before a message: the user sees the tree and an ordinary cursor.
+    void release()
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_tree->setUpdatesEnabled(false);
-    }
-    ~BusyFrozen()
-    {
-        m_tree->setUpdatesEnabled(m_updates);
-        QApplication::restoreOverrideCursor();
+        m_frozen.thaw();
+        m_wait.release();
     }
 
 private:
-    QTreeWidget *m_tree;
-    bool m_updates;
+    WaitCursor m_wait;
+    FrozenTree m_frozen;
 };
 
 const QString ThreeSpaces = QStringLiteral("   ");
@@ -208,12 +207,10 @@ void TreeEditor::addChild(AddKind kind)
         TreeModel::setValue(p, number, TreeModel::ChildrenLoaded);
     } else if (TreeModel::stateOf(p) == TreeModel::ChildrenPending) {
         const auto record = m_tree.record(number);
-        const bool many = record && childlist::count(record->children) > 20;
-        if (many)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<WaitCursor> wait;
+        if (record && childlist::count(record->children) > 20)
+            wait.emplace();
         m_model.loadChildren(m_view, p);
-        if (many)
-            QApplication::restoreOverrideCursor();
     }
     startNewItem(kind, p);
 }
@@ -288,6 +285,7 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
         // current person once more.
         delete item;
         endEditing();
+        busy.release();
         m_window.dialogs().inform(QStringLiteral("未能保存新项目：") + m_tree.store().lastError());
         AppState &state = m_window.state();
         const QList<QTreeWidgetItem *> shown = m_model.instancesOf(state.currentItemNumber);
@@ -550,6 +548,7 @@ void TreeEditor::pasteBeside(bool after)
     if (!parentItem) {
         for (const TreeRecord &top : m_tree.topLevelRecords())
             if (top.number == m_clip.number) {
+                busy.release();
                 m_window.dialogs().inform(refused);
                 return;
             }
@@ -568,6 +567,7 @@ void TreeEditor::pasteBeside(bool after)
         if (!record)
             return;
         if (childlist::contains(record->children, m_clip.number)) {
+            busy.release();
             m_window.dialogs().inform(refused);
             return;
         }

@@ -2,7 +2,9 @@
 
 #include "app/MainPage.h"
 #include "app/MainWindow.h"
+#include "app/WaitCursor.h"
 #include "tree/ChildList.h"
+#include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeItems.h"
 
@@ -15,39 +17,6 @@ namespace yw
 
 namespace
 {
-
-// Suspends redrawing of a tree for the life of the object.
-class FrozenTree
-{
-public:
-    explicit FrozenTree(QTreeWidget *tree) : m_tree(tree), m_wasEnabled(tree->updatesEnabled())
-    {
-        m_tree->setUpdatesEnabled(false);
-    }
-    ~FrozenTree() { m_tree->setUpdatesEnabled(m_wasEnabled); }
-
-private:
-    QTreeWidget *m_tree;
-    bool m_wasEnabled;
-};
-
-class BusyCursor
-{
-public:
-    explicit BusyCursor(bool on = true) : m_on(on)
-    {
-        if (m_on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_on;
-};
 
 QList<QTreeWidgetItem *> childItemsFor(TreeStore &store, const QByteArray &list)
 {
@@ -396,7 +365,7 @@ void TreeModel::runPendingExpansion()
     QTreeWidgetItem *item = tree->itemAtIndex(index);
     if (!item || numberOf(item) != number || stateOf(item) != ChildrenPending)
         return;
-    BusyCursor busy;
+    WaitCursor busy;
     loadChildren(tree, item);
 }
 

@@ -359,7 +359,15 @@ TEST_F(TreeGui, PastesAreRefusedWhereTheyWouldRepeatAnItem)
     editor().pasteAsChild();
     EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("子级项目中含有即将粘贴的项目，不支持重复粘贴"));
     select(groupA->child(0));
+    // The refusal is shown over a tree that draws itself and with the ordinary cursor.
+    bool frozenDuringMessage = true;
+    h.dialogs.onMessage = [&](const ScriptedDialogs::Message &) {
+        frozenDuringMessage = !tree()->updatesEnabled() || QApplication::overrideCursor() != nullptr;
+    };
     editor().pasteBefore();
+    h.dialogs.onMessage = nullptr;
+    EXPECT_FALSE(frozenDuringMessage);
+    EXPECT_TRUE(tree()->updatesEnabled());
     EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴"));
     EXPECT_EQ(editor().clipboard().mode, TreeClipboard::Copy);
     select(tree()->topLevelItem(0));
