@@ -3,7 +3,7 @@
 #include "ReferenceDatabase.h"
 
 #include "app/AppEnvironment.h"
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "app/CommandBars.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 #include "app/MainWindow.h"
 
 #include <QIcon>

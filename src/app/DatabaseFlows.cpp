@@ -1,11 +1,11 @@
 #include "app/DatabaseFlows.h"
 
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/DatabasePaths.h"
 #include "app/LoadingWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
-#include "app/WaitCursor.h"
+#include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
 #include "platform/Dialogs.h"

@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutWindow.h"
-#include "app/AppSettings.h"
 #include "app/CommandBars.h"
 #include "app/DatabaseFlows.h"
 #include "app/HelpFile.h"
@@ -28,6 +27,7 @@
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppSettings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -107,10 +107,12 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_commands->toolBar());
     setCentralWidget(buildCentralArea());
-    m_editSessions = new EditSessions(*this);
-    m_personPages = new PersonPages(*this, *m_editSessions, qobject_cast<GeneralPage *>(m_pages[Page::General]),
-                                    qobject_cast<PersonalPage *>(m_pages[Page::Personal]),
-                                    qobject_cast<CareerPage *>(m_pages[Page::Career]));
+    m_editSessions = new EditSessions(*this, this);
+    m_personPages = new PersonPages(
+        *this, *m_editSessions, *m_treeModel, *m_treeEditor, qobject_cast<GeneralPage *>(m_pages[Page::General]),
+        qobject_cast<PersonalPage *>(m_pages[Page::Personal]), qobject_cast<CareerPage *>(m_pages[Page::Career]), this);
+    qobject_cast<EvaluationPage *>(m_pages[Page::Evaluation])
+        ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
@@ -154,9 +156,8 @@ QWidget *MainWindow::buildCentralArea()
     m_treeEditor = new TreeEditor(*this, *m_treeModel);
     // A left click on a person shows it; a selection moved by the keyboard or the program does not.
     connect(m_mainTree, &RelationTreeWidget::mouseSelectionChanged, m_treeModel, &TreeModel::showPerson);
-    connect(m_secondaryTree, &RelationTreeWidget::mouseHovered, this, [this] {
-        setStatusText(0, QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。"));
-    });
+    connect(m_secondaryTree, &RelationTreeWidget::mouseHovered, this,
+            [this] { setStatusText(0, QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。")); });
     m_secondaryTree->hide();
     trees->addWidget(m_mainTree);
     trees->addWidget(m_secondaryTree);
@@ -244,6 +245,26 @@ void MainWindow::showPage(int index)
 {
     m_tabs->setTabVisible(index, true);
     m_tabs->setCurrentIndex(index);
+}
+
+int MainWindow::currentPageIndex() const
+{
+    return m_tabs->currentIndex();
+}
+
+void MainWindow::selectPage(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+bool MainWindow::goToPath(const QList<int> &numbers)
+{
+    return m_treeModel->goToPath(numbers);
+}
+
+bool MainWindow::settlePendingEdit()
+{
+    return m_editSessions->settlePendingEdit();
 }
 
 void MainWindow::onPageSelected(int index)

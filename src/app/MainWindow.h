@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
-#include "app/AppState.h"
 #include "tree/RelationTreeWidget.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,8 +38,8 @@ class TreeModel;
 
 // The main window "我的缘网簿 V2.5": the relationship trees on the left, the main tab with its twelve pages on the
 // right, the two toolbars above and the status bar below. It owns the application state, the settings file and the
-// open database for its whole life.
-class MainWindow : public QMainWindow
+// open database for its whole life, and is the workspace of its pages and trees.
+class MainWindow : public QMainWindow, public Workspace
 {
     Q_OBJECT
 public:
@@ -46,13 +47,16 @@ public:
     ~MainWindow() override;
 
     const AppEnvironment &environment() const { return m_env; }
-    Dialogs &dialogs() const { return *m_env.dialogs; }
-    AppState &state() { return m_state; }
-    const AppState &state() const { return m_state; }
-    AppSettings &settings() { return *m_settings; }
-    PersonStore &store() { return *m_store; }
+    QWidget *widget() override { return this; }
+    Dialogs &dialogs() const override { return *m_env.dialogs; }
+    Shell &shell() const override { return *m_env.shell; }
+    Clock &clock() const override { return *m_env.clock; }
+    AppState &state() override { return m_state; }
+    const AppState &state() const override { return m_state; }
+    AppSettings &settings() override { return *m_settings; }
+    PersonStore &store() override { return *m_store; }
 
-    RelationTreeWidget *mainTree() const { return m_mainTree; }
+    RelationTreeWidget *mainTree() const override { return m_mainTree; }
     RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
     TreeModel *treeModel() const { return m_treeModel; }
     TreeEditor *treeEditor() const { return m_treeEditor; }
@@ -60,7 +64,11 @@ public:
     EditSessions *editSessions() const { return m_editSessions; }
     PersonPages *personPages() const { return m_personPages; }
     QTabWidget *tabs() const { return m_tabs; }
-    MainPage *page(int index) const { return m_pages.at(index); }
+    MainPage *page(int index) const override { return m_pages.at(index); }
+    int currentPageIndex() const override;
+    void selectPage(int index) override;
+    bool goToPath(const QList<int> &numbers) override;
+    bool settlePendingEdit() override;
     SettingsPage *settingsPage() const { return m_settingsPage; }
     CommandBars *commandBars() const { return m_commands; }
     TrayIcon *trayIcon() const { return m_tray; }
@@ -68,18 +76,18 @@ public:
     NewPasswordWindow *newPasswordWindow() const;
 
     // Makes the page visible, even when a setting hides it, and selects it.
-    void showPage(int index);
+    void showPage(int index) override;
     // Hides every optional page its setting hides, and the export page, except the page given.
     void applyPageVisibility(int exceptIndex);
     // Moves the keyboard focus to the hidden box "焦点框", so that no visible control keeps it.
-    void setFocusSink();
+    void setFocusSink() override;
     // Shows "主树型框" instead of "次树型框" and puts the current person's path back into status cell 0.
     void showMainTree();
     // "次树型框", a fresh copy of the main tree, takes its place (the mail page's recipient picker).
     void showSecondaryTree();
 
-    void setStatusText(int cell, const QString &text);
-    QString statusText(int cell) const;
+    void setStatusText(int cell, const QString &text) override;
+    QString statusText(int cell) const override;
 
     // Empty text: each control's own background; otherwise a colour value (red in the lowest byte) in decimal.
     // The choice is stored in "JMYS".

@@ -1,7 +1,7 @@
 #include "app/SettingsPage.h"
 
-#include "app/AppSettings.h"
-#include "app/AppState.h"
+#include "workspace/AppSettings.h"
+#include "workspace/AppState.h"
 #include "app/CommonGroups.h"
 #include "platform/Dialogs.h"
 

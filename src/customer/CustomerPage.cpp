@@ -1,6 +1,6 @@
 #include "customer/CustomerPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

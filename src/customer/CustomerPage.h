@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainPage.h"
+#include "workspace/MainPage.h"
 
 namespace yw
 {

@@ -1,19 +1,20 @@
 #include "evaluation/EvaluationPage.h"
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
 #include "evaluation/PersonAnalysis.h"
 #include "evaluation/StarControl.h"
-#include "evaluation/StarRow.h"
 #include "evaluation/SystemAnalysis.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
+#include "pages/StarRow.h"
 #include "platform/Dialogs.h"
 #include "store/PersonRecord.h"
 #include "store/PersonStore.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppState.h"
+#include "workspace/MainPage.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -147,7 +148,6 @@ EvaluationPage::EvaluationPage(QWidget *parent) : MainPage(Page::Evaluation, QSt
     layout->addWidget(m_subTabs);
     showPersonSubPages(false);
     connect(m_subTabs, &QTabWidget::currentChanged, this, &EvaluationPage::onSubPageSelected);
-    attachLater();
 }
 
 QWidget *EvaluationPage::buildMyNetwork()
@@ -319,31 +319,16 @@ QWidget *EvaluationPage::buildStrategy()
     return page;
 }
 
-void EvaluationPage::attachLater()
-{
-    // The page is made before the main window has placed it; by the first pass of the event loop it has, and no
-    // database can be open before that pass.
-    QTimer::singleShot(0, this, [this] {
-        if (m_window)
-            return;
-        if (auto *window = qobject_cast<MainWindow *>(this->window()))
-            attach(*window);
-    });
-}
-
-void EvaluationPage::attach(MainWindow &window)
+void EvaluationPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel)
 {
     if (m_window)
         return;
-    EditSessions *sessions = window.editSessions();
-    if (!sessions)
-        return;
     m_window = &window;
-    m_sessions = sessions;
-    m_values = &sessions->personValues();
-    joinSessions(*sessions);
+    m_sessions = &sessions;
+    m_values = &sessions.personValues();
+    joinSessions(sessions);
 
-    m_starControl = new StarControl(window, *sessions, m_subTabs, this);
+    m_starControl = new StarControl(window, sessions, m_subTabs, this);
     // Page 0 carries the row of pictures 1 to 3; both rows follow the same rules and show the same rating.
     if (MainPage *general = window.page(Page::General)) {
         for (StarRow *row : general->findChildren<StarRow *>()) {
@@ -353,15 +338,13 @@ void EvaluationPage::attach(MainWindow &window)
     }
     m_starControl->addRow(m_stars);
 
-    if (TreeModel *model = window.treeModel())
-        connect(model, &TreeModel::personShown, this, &EvaluationPage::onPersonShown);
-    if (PersonPages *pages = window.personPages())
-        connect(pages, &PersonPages::pagesBlanked, this, &EvaluationPage::onPagesBlanked);
+    connect(&treeModel, &TreeModel::personShown, this, &EvaluationPage::onPersonShown);
+    connect(&pages, &PersonPages::pagesBlanked, this, &EvaluationPage::onPagesBlanked);
 }
 
 void EvaluationPage::joinSessions(EditSessions &sessions)
 {
-    MainWindow &window = *m_window;
+    Workspace &window = *m_window;
 
     m_mySession = new EditSession(window, sessions, EditSessions::MyEnergy, {m_myModify, m_myCancel, m_myCover},
                                   m_myValues, myFields(), EditSession::Target::Root);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/MainPage.h"
 #include "evaluation/EnergyInputs.h"
 #include "evaluation/RelationshipEnergy.h"
 #include "pages/PersonValues.h"
+#include "workspace/MainPage.h"
 
 #include <QPointer>
 
@@ -21,7 +21,9 @@ namespace yw
 class CoverLabel;
 class EditSession;
 class EditSessions;
-class MainWindow;
+class PersonPages;
+class TreeModel;
+class Workspace;
 class StarControl;
 class StarRow;
 
@@ -41,9 +43,8 @@ public:
 
     explicit EvaluationPage(QWidget *parent = nullptr);
 
-    // Joins the main window: person changes, blank pages, the three edit sessions and the stars of page 0. Done
-    // once; without an explicit call the page joins as soon as it finds itself inside the main window.
-    void attach(MainWindow &window);
+    // Joins the workspace: person changes, blank pages, the three edit sessions and the stars of page 0. Done once.
+    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel);
     bool isAttached() const { return m_window != nullptr; }
 
     QTabWidget *subTabs() const { return m_subTabs; }
@@ -72,7 +73,6 @@ private:
     QWidget *buildEvaluation();
     QWidget *buildStrategy();
     void joinSessions(EditSessions &sessions);
-    void attachLater();
 
     void onPersonShown(int number);
     void onPagesBlanked(const QString &gender);
@@ -89,7 +89,7 @@ private:
     PersonLevels storedLevels() const;
     void setFocusSink();
 
-    QPointer<MainWindow> m_window;
+    Workspace *m_window = nullptr;
     EditSessions *m_sessions = nullptr;
     PersonValues *m_values = nullptr; // the current person's values, shared with the information pages
     PersonValues m_myValues;          // the root record's three levels, for "我的个人能量"

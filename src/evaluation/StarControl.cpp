@@ -1,12 +1,13 @@
 #include "evaluation/StarControl.h"
 
-#include "app/MainWindow.h"
 #include "evaluation/LevelTables.h"
-#include "evaluation/StarRating.h"
-#include "evaluation/StarRow.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
+#include "pages/StarRating.h"
+#include "pages/StarRow.h"
 #include "platform/Dialogs.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QTabWidget>
 
@@ -25,7 +26,7 @@ bool isEditing(const EditSession *session)
 
 } // namespace
 
-StarControl::StarControl(MainWindow &window, EditSessions &sessions, QTabWidget *evaluationTabs, QObject *parent)
+StarControl::StarControl(Workspace &window, EditSessions &sessions, QTabWidget *evaluationTabs, QObject *parent)
     : QObject(parent), m_window(window), m_sessions(sessions), m_evaluationTabs(evaluationTabs)
 {
 }
@@ -49,7 +50,7 @@ StarContext StarControl::context() const
     c.databaseOpen = m_window.state().databaseOpen;
     c.generalEditing = isEditing(m_sessions.session(EditSessions::General));
     c.evaluationEditing = isEditing(m_sessions.session(EditSessions::EnergyEvaluation));
-    const int page = m_window.tabs()->currentIndex();
+    const int page = m_window.currentPageIndex();
     c.generalPageShown = page == Page::General;
     c.evaluationShown = page == Page::Evaluation && m_evaluationTabs->currentIndex() == EvaluationSubPage;
     return c;

@@ -11,7 +11,7 @@ namespace yw
 {
 
 class EditSessions;
-class MainWindow;
+class Workspace;
 class StarRow;
 
 // The pointer rules of the six star pictures. Right button: one star down; double click: one star up; both only
@@ -21,7 +21,7 @@ class StarControl : public QObject
 {
     Q_OBJECT
 public:
-    StarControl(MainWindow &window, EditSessions &sessions, QTabWidget *evaluationTabs, QObject *parent = nullptr);
+    StarControl(Workspace &window, EditSessions &sessions, QTabWidget *evaluationTabs, QObject *parent = nullptr);
 
     // A row whose pointer actions follow these rules; the rows added are linked so that both show the rating.
     void addRow(StarRow *row);
@@ -36,7 +36,7 @@ public:
 private:
     void step(StarOutcome outcome, int direction);
 
-    MainWindow &m_window;
+    Workspace &m_window;
     EditSessions &m_sessions;
     QTabWidget *m_evaluationTabs;
     QPointer<StarRow> m_firstRow;

@@ -1,6 +1,6 @@
 #include "events/EventsPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

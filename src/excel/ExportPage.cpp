@@ -1,6 +1,6 @@
 #include "excel/ExportPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

@@ -1,6 +1,6 @@
 #include "files/RelatedFilesPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

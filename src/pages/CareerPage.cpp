@@ -1,7 +1,7 @@
 #include "pages/CareerPage.h"
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 #include "pages/CareerTypes.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"

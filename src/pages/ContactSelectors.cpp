@@ -1,11 +1,11 @@
 #include "pages/ContactSelectors.h"
 
-#include "app/MainWindow.h"
 #include "common/TextRules.h"
 #include "pages/ByteLengthValidator.h"
 #include "pages/ContactFields.h"
 #include "pages/EditSession.h"
 #include "pages/PersonValues.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -51,8 +51,8 @@ const char *const ItemField = "contactField";
 
 } // namespace
 
-ContactSelectors::ContactSelectors(MainWindow &window, PersonValues &values)
-    : QObject(&window), m_window(window), m_values(values)
+ContactSelectors::ContactSelectors(Workspace &window, PersonValues &values)
+    : QObject(window.widget()), m_window(window), m_values(values)
 {
     buildMenus();
 }
@@ -62,7 +62,7 @@ ContactSelectors::~ContactSelectors() = default;
 void ContactSelectors::buildMenus()
 {
     for (const auto &[name, fields] : menuItems()) {
-        auto *menu = new QMenu(&m_window);
+        auto *menu = new QMenu(m_window.widget());
         menu->setObjectName(name);
         for (const QString &field : fields) {
             QAction *item = menu->addAction(field);
@@ -133,7 +133,7 @@ void ContactSelectors::choose(const QString &menuName, QAction *item)
 {
     // The box to switch is the one on the page being shown that offers the item; pages the menu does not serve
     // have none.
-    const int page = m_window.tabs()->currentIndex();
+    const int page = m_window.currentPageIndex();
     const QString itemField = item->property(ItemField).toString();
     Box *target = nullptr;
     for (const std::unique_ptr<Box> &box : m_boxes) {

@@ -18,7 +18,7 @@ namespace yw
 {
 
 class EditSession;
-class MainWindow;
+class Workspace;
 class PersonValues;
 
 // A contact box as a page builds it: the box, its selector and default caption; `menu` names the popup menu
@@ -39,7 +39,7 @@ class ContactSelectors : public QObject
 {
     Q_OBJECT
 public:
-    ContactSelectors(MainWindow &window, PersonValues &values);
+    ContactSelectors(Workspace &window, PersonValues &values);
     ~ContactSelectors() override;
 
     void addBox(int page, const ContactBoxSpec &spec);
@@ -70,7 +70,7 @@ private:
     void onTextChanged(Box &box, const QString &text);
     EditSession *sessionOf(int page) const;
 
-    MainWindow &m_window;
+    Workspace &m_window;
     PersonValues &m_values;
     std::vector<std::unique_ptr<Box>> m_boxes;
     QHash<QString, QMenu *> m_menus;

@@ -1,11 +1,12 @@
 #include "pages/EditSession.h"
 
-#include "app/MainWindow.h"
 #include "common/TextRules.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSessions.h"
 #include "platform/Dialogs.h"
 #include "store/PersonStore.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -21,7 +22,7 @@ const QString SaveCaption = QStringLiteral("保存");
 
 } // namespace
 
-EditSession::EditSession(MainWindow &window, EditSessions &sessions, int slot, const Controls &controls,
+EditSession::EditSession(Workspace &window, EditSessions &sessions, int slot, const Controls &controls,
                          PersonValues &values, const QStringList &saveOrder, Target target)
     : QObject(controls.modify), m_window(window), m_slot(slot), m_controls(controls), m_values(values),
       m_saveOrder(saveOrder), m_target(target)

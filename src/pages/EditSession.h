@@ -15,7 +15,7 @@ namespace yw
 
 class CoverLabel;
 class EditSessions;
-class MainWindow;
+class Workspace;
 
 // The start-edit / save / cancel protocol of one page. The modify button's caption is the state: "开始修改" while
 // viewing, "保存" while editing. Starting copies the stored values of the page's fields into edited values, hides
@@ -50,7 +50,7 @@ public:
     // Joins the session into the window's table at the given slot (EditSessions::Slot) and binds the two buttons.
     // saveOrder lists the page's fields in the order a save writes them; values holds their stored and edited
     // values.
-    EditSession(MainWindow &window, EditSessions &sessions, int slot, const Controls &controls, PersonValues &values,
+    EditSession(Workspace &window, EditSessions &sessions, int slot, const Controls &controls, PersonValues &values,
                 const QStringList &saveOrder, Target target = Target::CurrentPerson);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
@@ -86,7 +86,7 @@ private:
     void returnToViewing();
     void setTreeLocked(bool locked);
 
-    MainWindow &m_window;
+    Workspace &m_window;
     int m_slot;
     Controls m_controls;
     PersonValues &m_values;

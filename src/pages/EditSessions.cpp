@@ -1,8 +1,9 @@
 #include "pages/EditSessions.h"
 
-#include "app/MainWindow.h"
 #include "pages/EditSession.h"
 #include "platform/Dialogs.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 namespace yw
 {
@@ -10,7 +11,7 @@ namespace yw
 const QString EditSessions::PendingEditQuestion = QStringLiteral("您已修改了数据，是否保存？");
 const QString EditSessions::ExitQuestion = QStringLiteral("数据已修改，请问是否保存？");
 
-EditSessions::EditSessions(MainWindow &window) : QObject(&window), m_window(window)
+EditSessions::EditSessions(Workspace &window, QObject *parent) : QObject(parent), m_window(window)
 {
     setObjectName(QStringLiteral("编辑会话"));
 }

@@ -11,7 +11,7 @@ namespace yw
 {
 
 class EditSession;
-class MainWindow;
+class Workspace;
 
 // The eight pages that edit record fields, and what settles an open edit before the user leaves a page, creates or
 // opens a database or closes the window. Because the tree is disabled while a page is edited and every page switch
@@ -36,7 +36,7 @@ public:
     static const QString PendingEditQuestion; // "您已修改了数据，是否保存？"
     static const QString ExitQuestion;        // "数据已修改，请问是否保存？"
 
-    explicit EditSessions(MainWindow &window);
+    EditSessions(Workspace &window, QObject *parent);
 
     // The current person's stored and edited values, shared by the pages that show the same fields.
     PersonValues &personValues() { return m_personValues; }
@@ -57,7 +57,7 @@ public:
     void saveIfDirtyForExit();
 
 private:
-    MainWindow &m_window;
+    Workspace &m_window;
     PersonValues m_personValues;
     std::array<QPointer<EditSession>, SlotCount> m_sessions{};
 };

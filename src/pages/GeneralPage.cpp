@@ -1,10 +1,10 @@
 #include "pages/GeneralPage.h"
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 #include "common/DateText.h"
 #include "common/TextRules.h"
-#include "evaluation/StarRow.h"
+#include "pages/StarRow.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -223,7 +223,7 @@ void GeneralPage::build()
 void GeneralPage::attach(PersonPages &pages)
 {
     m_pages = &pages;
-    MainWindow &window = pages.window();
+    Workspace &window = pages.window();
     m_session = new EditSession(window, pages.sessions(), EditSessions::General, {m_modify, m_cancel, m_cover},
                                 pages.values(), saveOrder());
     EditSession::Hooks hooks;
@@ -363,9 +363,9 @@ void GeneralPage::onPortraitButton()
 
 void GeneralPage::importPortrait()
 {
-    MainWindow &window = m_pages->window();
+    Workspace &window = m_pages->window();
     const QString path =
-        window.dialogs().openFile(ImportCaption, window.environment().shell->desktopFolder(), PictureFilter);
+        window.dialogs().openFile(ImportCaption, window.shell().desktopFolder(), PictureFilter);
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -384,12 +384,12 @@ void GeneralPage::exportPortrait()
 {
     if (!m_pages)
         return;
-    MainWindow &window = m_pages->window();
+    Workspace &window = m_pages->window();
     if (m_portraitShown.isEmpty()) {
         window.dialogs().inform(QStringLiteral("尚未加入图片，无法导出。"));
         return;
     }
-    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.environment().shell->desktopFolder(),
+    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.shell().desktopFolder(),
                                              PictureFilter, OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;

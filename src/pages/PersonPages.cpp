@@ -1,6 +1,5 @@
 #include "pages/PersonPages.h"
 
-#include "app/MainWindow.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CareerPage.h"
 #include "pages/CareerTypes.h"
@@ -14,6 +13,9 @@
 #include "store/PersonStore.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppState.h"
+#include "workspace/MainPage.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,19 +34,17 @@ const QString Exact = QStringLiteral("生日准确");
 
 } // namespace
 
-PersonPages::PersonPages(MainWindow &window, EditSessions &sessions, GeneralPage *general, PersonalPage *personal,
-                         CareerPage *career)
-    : QObject(&window), m_window(window), m_sessions(sessions), m_general(general), m_personal(personal),
-      m_career(career), m_contacts(new ContactSelectors(window, sessions.personValues()))
+PersonPages::PersonPages(Workspace &window, EditSessions &sessions, TreeModel &treeModel, TreeEditor &treeEditor,
+                         GeneralPage *general, PersonalPage *personal, CareerPage *career, QObject *parent)
+    : QObject(parent), m_window(window), m_sessions(sessions), m_treeModel(treeModel), m_general(general),
+      m_personal(personal), m_career(career), m_contacts(new ContactSelectors(window, sessions.personValues()))
 {
     setObjectName(QStringLiteral("人员信息页"));
     m_general->attach(*this);
     m_personal->attach(*this);
     m_career->attach(*this);
-    if (TreeModel *model = window.treeModel())
-        connect(model, &TreeModel::personShown, this, &PersonPages::loadPerson);
-    if (TreeEditor *editor = window.treeEditor())
-        connect(editor, &TreeEditor::newPersonStarted, this, &PersonPages::blankPages);
+    connect(&treeModel, &TreeModel::personShown, this, &PersonPages::loadPerson);
+    connect(&treeEditor, &TreeEditor::newPersonStarted, this, &PersonPages::blankPages);
 }
 
 PersonValues &PersonPages::values() const
@@ -54,7 +54,7 @@ PersonValues &PersonPages::values() const
 
 QDate PersonPages::today() const
 {
-    return m_window.environment().clock->today();
+    return m_window.clock().today();
 }
 
 void PersonPages::loadPerson(int number)
@@ -69,7 +69,7 @@ void PersonPages::loadPerson(int number)
 
 void PersonPages::blankPages(const QString &gender)
 {
-    m_window.tabs()->setCurrentIndex(0);
+    m_window.selectPage(0);
     m_contacts->resetSelectors();
     m_personal->resetEnglishNameCaption();
     values().clear(PersonValues::informationFields());
@@ -114,8 +114,7 @@ void PersonPages::applyCareerLabels(const QString &type, bool selectItem)
 
 void PersonPages::redrawGender(const QString &gender)
 {
-    if (TreeModel *model = m_window.treeModel())
-        model->setGenderOfInstances(m_window.state().currentItemNumber, gender);
+    m_treeModel.setGenderOfInstances(m_window.state().currentItemNumber, gender);
 }
 
 bool PersonPages::writeNow(const QString &field, const QVariant &value)

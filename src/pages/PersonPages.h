@@ -14,7 +14,9 @@ class CareerPage;
 class ContactSelectors;
 class EditSessions;
 class GeneralPage;
-class MainWindow;
+class TreeEditor;
+class TreeModel;
+class Workspace;
 class PersonalPage;
 class PersonValues;
 
@@ -25,10 +27,11 @@ class PersonPages : public QObject
 {
     Q_OBJECT
 public:
-    PersonPages(MainWindow &window, EditSessions &sessions, GeneralPage *general, PersonalPage *personal,
-                CareerPage *career);
+    // The pages follow the tree: a person made current is loaded, a person being added empties them.
+    PersonPages(Workspace &window, EditSessions &sessions, TreeModel &treeModel, TreeEditor &treeEditor,
+                GeneralPage *general, PersonalPage *personal, CareerPage *career, QObject *parent);
 
-    MainWindow &window() const { return m_window; }
+    Workspace &window() const { return m_window; }
     EditSessions &sessions() const { return m_sessions; }
     PersonValues &values() const;
     ContactSelectors &contacts() const { return *m_contacts; }
@@ -62,8 +65,9 @@ Q_SIGNALS:
     void pagesBlanked(const QString &gender);
 
 private:
-    MainWindow &m_window;
+    Workspace &m_window;
     EditSessions &m_sessions;
+    TreeModel &m_treeModel;
     GeneralPage *m_general;
     PersonalPage *m_personal;
     CareerPage *m_career;

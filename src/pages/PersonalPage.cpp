@@ -1,7 +1,7 @@
 #include "pages/PersonalPage.h"
 
-#include "app/AppState.h"
-#include "app/MainWindow.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 #include "common/DateText.h"
 #include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"

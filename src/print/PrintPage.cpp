@@ -1,6 +1,6 @@
 #include "print/PrintPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

@@ -1,6 +1,6 @@
 #include "search/SearchPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

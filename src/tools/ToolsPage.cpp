@@ -1,6 +1,6 @@
 #include "tools/ToolsPage.h"
 
-#include "app/AppState.h"
+#include "workspace/AppState.h"
 
 namespace yw
 {

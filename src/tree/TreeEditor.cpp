@@ -1,13 +1,15 @@
 #include "tree/TreeEditor.h"
 
-#include "app/MainWindow.h"
-#include "app/WaitCursor.h"
 #include "common/TextRules.h"
 #include "platform/Dialogs.h"
+#include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppState.h"
+#include "workspace/WaitCursor.h"
+#include "workspace/Workspace.h"
 
 #include <QMenu>
 
@@ -38,7 +40,7 @@ const QString ThreeSpaces = QStringLiteral("   ");
 
 } // namespace
 
-TreeEditor::TreeEditor(MainWindow &window, TreeModel &model)
+TreeEditor::TreeEditor(Workspace &window, TreeModel &model)
     : QObject(model.mainTree()), m_window(window), m_model(model), m_tree(model.treeStore()), m_view(model.mainTree())
 {
     buildMenu();

@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 namespace yw
 {
 
-class MainWindow;
+class Workspace;
 class RelationTreeWidget;
 class TreeModel;
 
@@ -39,7 +39,7 @@ public:
     enum class AddKind { Male, Female, Group };
     enum class EditKind { None, AddPerson, AddGroup, Rename };
 
-    TreeEditor(MainWindow &window, TreeModel &model);
+    TreeEditor(Workspace &window, TreeModel &model);
 
     QMenu *menu() const { return m_menu; }
     // The menu's actions by their path, e.g. "添加子级项目/男性", "剪切此项".
@@ -89,7 +89,7 @@ private:
     bool isFirstItem(const QTreeWidgetItem *item) const;
     bool finishCutInStore();
 
-    MainWindow &m_window;
+    Workspace &m_window;
     TreeModel &m_model;
     TreeStore &m_tree;
     RelationTreeWidget *m_view;

@@ -1,12 +1,14 @@
 #include "tree/TreeModel.h"
 
-#include "app/MainPage.h"
-#include "app/MainWindow.h"
-#include "app/WaitCursor.h"
+#include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeItems.h"
+#include "workspace/AppState.h"
+#include "workspace/MainPage.h"
+#include "workspace/WaitCursor.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -29,7 +31,7 @@ QList<QTreeWidgetItem *> childItemsFor(TreeStore &store, const QByteArray &list)
 
 } // namespace
 
-TreeModel::TreeModel(MainWindow &window, RelationTreeWidget *mainTree, RelationTreeWidget *secondaryTree)
+TreeModel::TreeModel(Workspace &window, RelationTreeWidget *mainTree, RelationTreeWidget *secondaryTree)
     : QObject(mainTree), m_window(window), m_treeStore(window.store()), m_main(mainTree), m_secondary(secondaryTree)
 {
     m_expansionTimer.setObjectName(QStringLiteral("扩展时钟"));
@@ -270,7 +272,7 @@ bool TreeModel::showPerson(QTreeWidgetItem *item)
     for (int page : {1, 2, 3, 4, 5, 6, 9})
         m_window.page(page)->clearFilled();
     Q_EMIT personShown(number);
-    m_window.tabs()->setCurrentIndex(0);
+    m_window.selectPage(0);
     m_window.page(0)->fill();
     return true;
 }

@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 namespace yw
 {
 
-class MainWindow;
+class Workspace;
 class RelationTreeWidget;
 
 // The relationship tree on screen: items made from the records, children loaded one level at a time, every
@@ -33,7 +33,7 @@ class TreeModel : public QObject
 public:
     enum ChildState { NoChildren = 0, ChildrenPending = 1, ChildrenLoaded = 2 };
 
-    TreeModel(MainWindow &window, RelationTreeWidget *mainTree, RelationTreeWidget *secondaryTree);
+    TreeModel(Workspace &window, RelationTreeWidget *mainTree, RelationTreeWidget *secondaryTree);
 
     TreeStore &treeStore() { return m_treeStore; }
     RelationTreeWidget *mainTree() const { return m_main; }
@@ -108,7 +108,7 @@ private:
 
     void forgetInstances() { m_instancesValid = false; }
 
-    MainWindow &m_window;
+    Workspace &m_window;
     TreeStore m_treeStore;
     // Number -> items of the main tree, in display order; rebuilt on demand after any change of the items or
     // their values, so that updating the instances of a record does not walk the whole tree each time.

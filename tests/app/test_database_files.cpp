@@ -1,5 +1,5 @@
 // Creating, opening and protecting database files through the main window, with real files in a temporary folder.
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
 #include "store/PersonStore.h"

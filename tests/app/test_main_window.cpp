@@ -1,8 +1,8 @@
 // The main window driven offscreen: start-up, page switching, layout, tray, menus, help and the ways to end.
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/CommandBars.h"
 #include "app/HelpFile.h"
-#include "app/MainPage.h"
+#include "workspace/MainPage.h"
 #include "app/SettingsPage.h"
 #include "app/TrayIcon.h"
 #include "store/PersonStore.h"

@@ -1,5 +1,5 @@
 // The settings page: every change is written at once and takes effect on the main window.
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/CommonGroups.h"
 #include "app/SettingsPage.h"
 #include "support/MainWindowHarness.h"

@@ -2,7 +2,7 @@
 // under a display of the wanted size (scripts/screenshots.sh uses Xvfb); the pictures go into the folder given as
 // the only argument.
 #include "app/AboutWindow.h"
-#include "app/MainPage.h"
+#include "workspace/MainPage.h"
 #include "app/MainWindow.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"

@@ -7,7 +7,7 @@
 #include "evaluation/EvaluationPage.h"
 #include "evaluation/RelationshipEnergy.h"
 #include "evaluation/StarActions.h"
-#include "evaluation/StarRow.h"
+#include "pages/StarRow.h"
 #include "evaluation/SystemAnalysis.h"
 #include "pages/PersonPages.h"
 #include "store/PersonStore.h"

@@ -1,5 +1,5 @@
 #include "evaluation/StarActions.h"
-#include "evaluation/StarRating.h"
+#include "pages/StarRating.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/MainWindowHarness.h"
 
-#include "app/AppSettings.h"
+#include "workspace/AppSettings.h"
 #include "app/MainWindow.h"
 #include "support/WaitFor.h"
 

@@ -1,4 +1,4 @@
-#include "evaluation/StarRating.h"
+#include "pages/StarRating.h"
 
 #include "common/Numbers.h"
 

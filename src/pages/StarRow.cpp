@@ -1,4 +1,4 @@
-#include "evaluation/StarRow.h"
+#include "pages/StarRow.h"
 
 #include <QEvent>
 #include <QPainter>

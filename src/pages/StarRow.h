@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evaluation/StarRating.h"
+#include "pages/StarRating.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/MainPage.h"
+#include "workspace/MainPage.h"
 
 #include <QLayout>
 
