@@ -1,11 +1,9 @@
 #include "app/DatabaseFlows.h"
 
-#include "workspace/AppSettings.h"
 #include "app/DatabasePaths.h"
 #include "app/LoadingWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
-#include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
 #include "platform/Dialogs.h"
@@ -13,6 +11,8 @@
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppSettings.h"
+#include "workspace/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,6 +205,9 @@ bool DatabaseFlows::openDatabase()
     showFirstItem();
     m_window.setStatusText(1, QStringLiteral("无提醒"));
     delete loading;
+    // The loading window had the activation; the user goes on in the main window, with the keyboard in it.
+    if (m_window.isVisible())
+        m_window.activateWindow();
     return true;
 }
 

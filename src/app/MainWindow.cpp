@@ -28,6 +28,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
+#include "workspace/TabSwitchGuard.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -119,7 +120,10 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     connect(m_tray, &TrayIcon::quitRequested, this, &MainWindow::quitFromTray);
 
     applyPageVisibility(Page::General);
-    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onPageSelected);
+    m_pageGuard = new TabSwitchGuard(m_tabs, this);
+    m_pageGuard->setPendingEdit([this] { return m_editSessions->firstDirtySession() != nullptr; },
+                                [this] { return m_editSessions->settlePendingEdit(); });
+    connect(m_pageGuard, &TabSwitchGuard::pageSelected, this, &MainWindow::onPageSelected);
     applyColourValue(m_settings->readColour(SettingKey::InterfaceColour));
 
     // The collapse button and the status bar join the window with the deferred start-up work.
@@ -243,6 +247,9 @@ void MainWindow::applyPageVisibility(int exceptIndex)
 
 void MainWindow::showPage(int index)
 {
+    // The pending-edit question comes before the page appears, so the user answers it over the edited page.
+    if (index != m_tabs->currentIndex() && !m_pageGuard->settleFirst())
+        return;
     m_tabs->setTabVisible(index, true);
     m_tabs->setCurrentIndex(index);
 }
@@ -254,7 +261,7 @@ int MainWindow::currentPageIndex() const
 
 void MainWindow::selectPage(int index)
 {
-    m_tabs->setCurrentIndex(index);
+    m_pageGuard->selectQuietly(index);
 }
 
 bool MainWindow::goToPath(const QList<int> &numbers)
@@ -267,7 +274,7 @@ bool MainWindow::settlePendingEdit()
     return m_editSessions->settlePendingEdit();
 }
 
-void MainWindow::onPageSelected(int index)
+void MainWindow::onPageSelected(int index, bool byUser)
 {
     if (index < 0)
         return;
@@ -281,7 +288,10 @@ void MainWindow::onPageSelected(int index)
     const bool personBound = (index >= Page::Personal && index <= Page::Events) || index == Page::Print;
     if (personBound && !page->isFilled())
         page->fill();
-    setFocusSink();
+    // Only the user's choice of a page takes the focus from where it is; a person shown by the program leaves the
+    // keyboard in the tree.
+    if (byUser)
+        setFocusSink();
 }
 
 void MainWindow::layOutPage(int index)

@@ -32,6 +32,7 @@ class PersonPages;
 class PersonStore;
 class SettingsPage;
 class StartChooser;
+class TabSwitchGuard;
 class TrayIcon;
 class TreeEditor;
 class TreeModel;
@@ -140,7 +141,7 @@ private:
     void runFirstIdlePass();
     void openStartChooser();
     void centreOnWindow(QWidget *window) const;
-    void onPageSelected(int index);
+    void onPageSelected(int index, bool byUser);
     void layOutPage(int index);
     void layOutNextPage();
 
@@ -164,6 +165,7 @@ private:
     PersonPages *m_personPages = nullptr;
     QPushButton *m_collapseButton = nullptr;
     QTabWidget *m_tabs = nullptr;
+    TabSwitchGuard *m_pageGuard = nullptr;
     std::array<MainPage *, Page::Count> m_pages{};
     SettingsPage *m_settingsPage = nullptr;
     std::array<QLabel *, 2> m_statusCells{};

@@ -14,6 +14,7 @@
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
 #include "workspace/MainPage.h"
+#include "workspace/TabSwitchGuard.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -146,8 +147,9 @@ EvaluationPage::EvaluationPage(QWidget *parent) : MainPage(Page::Evaluation, QSt
     m_subTabs->addTab(buildEvaluation(), QStringLiteral("能量评估"));
     m_subTabs->addTab(buildStrategy(), QStringLiteral("人际策略"));
     layout->addWidget(m_subTabs);
+    m_subGuard = new TabSwitchGuard(m_subTabs, this);
     showPersonSubPages(false);
-    connect(m_subTabs, &QTabWidget::currentChanged, this, &EvaluationPage::onSubPageSelected);
+    connect(m_subGuard, &TabSwitchGuard::pageSelected, this, &EvaluationPage::onSubPageSelected);
 }
 
 QWidget *EvaluationPage::buildMyNetwork()
@@ -327,6 +329,8 @@ void EvaluationPage::attach(Workspace &window, EditSessions &sessions, PersonPag
     m_sessions = &sessions;
     m_values = &sessions.personValues();
     joinSessions(sessions);
+    m_subGuard->setPendingEdit([this] { return m_sessions->firstDirtySession() != nullptr; },
+                               [this] { return m_sessions->settlePendingEdit(); });
 
     m_starControl = new StarControl(window, sessions, m_subTabs, this);
     // Page 0 carries the row of pictures 1 to 3; both rows follow the same rules and show the same rating.
@@ -423,10 +427,9 @@ void EvaluationPage::onPersonShown(int number)
     showPersonSubPages(number == RootNumber);
 }
 
-void EvaluationPage::onPagesBlanked(const QString &gender)
+void EvaluationPage::onPagesBlanked(const QString &, bool resetMine)
 {
-    // No preset gender: no database is open, or another one is about to be shown.
-    blank(gender.isEmpty());
+    blank(resetMine);
 }
 
 void EvaluationPage::blank(bool resetMine)
@@ -453,7 +456,7 @@ void EvaluationPage::showPersonSubPages(bool root)
     const int other = root ? Evaluation : MyNetwork;
     m_subTabs->setTabVisible(first, true);
     m_subTabs->setTabVisible(first + 1, true);
-    m_subTabs->setCurrentIndex(first);
+    m_subGuard->selectQuietly(first);
     m_subTabs->setTabVisible(other, false);
     m_subTabs->setTabVisible(other + 1, false);
 }
@@ -548,13 +551,14 @@ void EvaluationPage::showSystemAnalysis()
     m_systemAnalysis->setPlainText(systemAnalysis(m_me, m_lastCounters));
 }
 
-void EvaluationPage::onSubPageSelected(int)
+void EvaluationPage::onSubPageSelected(int, bool byUser)
 {
     // A page switch settles any open edit first; changing the person selects a sub-page too, but no edit can be
-    // open then, since the tree is locked while a page is edited.
+    // open then, since the tree is locked while a page is edited. That switch leaves the keyboard where it is.
     if (m_sessions)
         m_sessions->settlePendingEdit();
-    setFocusSink();
+    if (byUser)
+        setFocusSink();
 }
 
 void EvaluationPage::onLevelChosen(int scale, int index)

@@ -26,6 +26,7 @@ class TreeModel;
 class Workspace;
 class StarControl;
 class StarRow;
+class TabSwitchGuard;
 
 // Page 4 of the main tab, "人际评估". For the user (the root item "我") it shows the relationship energy of the
 // whole network with the intention and the system analysis, and the user's own three levels; for anyone else the
@@ -75,8 +76,8 @@ private:
     void joinSessions(EditSessions &sessions);
 
     void onPersonShown(int number);
-    void onPagesBlanked(const QString &gender);
-    void onSubPageSelected(int index);
+    void onPagesBlanked(const QString &gender, bool resetMine);
+    void onSubPageSelected(int index, bool byUser);
     void onLevelChosen(int scale, int index);
     void onMyLevelChosen(int scale, int index);
     void onIntentChosen(int index);
@@ -97,6 +98,7 @@ private:
     EnergyCounters m_lastCounters;
 
     QTabWidget *m_subTabs = nullptr;
+    TabSwitchGuard *m_subGuard = nullptr;
 
     QComboBox *m_intent = nullptr;
     std::array<QLabel *, 6> m_energyLabels{};

@@ -4,6 +4,7 @@
 #include "pages/CareerPage.h"
 #include "pages/CareerTypes.h"
 #include "pages/ContactSelectors.h"
+#include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/GeneralPage.h"
 #include "pages/PersonValues.h"
@@ -45,6 +46,7 @@ PersonPages::PersonPages(Workspace &window, EditSessions &sessions, TreeModel &t
     m_career->attach(*this);
     connect(&treeModel, &TreeModel::personShown, this, &PersonPages::loadPerson);
     connect(&treeEditor, &TreeEditor::newPersonStarted, this, &PersonPages::blankPages);
+    connect(&treeEditor, &TreeEditor::shownPersonRemoved, this, &PersonPages::forgetRemovedPerson);
 }
 
 PersonValues &PersonPages::values() const
@@ -69,6 +71,18 @@ void PersonPages::loadPerson(int number)
 
 void PersonPages::blankPages(const QString &gender)
 {
+    blank(gender, gender.isEmpty());
+}
+
+void PersonPages::forgetRemovedPerson()
+{
+    if (EditSession *editing = m_sessions.editingSession())
+        editing->cancel();
+    blank(QString(), false);
+}
+
+void PersonPages::blank(const QString &gender, bool resetMine)
+{
     m_window.selectPage(0);
     m_contacts->resetSelectors();
     m_personal->resetEnglishNameCaption();
@@ -79,7 +93,7 @@ void PersonPages::blankPages(const QString &gender)
     m_general->blank();
     for (int page : {0, 1, 2, 3, 4, 5, 6, 9})
         m_window.page(page)->clearFilled();
-    Q_EMIT pagesBlanked(gender);
+    Q_EMIT pagesBlanked(gender, resetMine);
 }
 
 void PersonPages::showNameAndGender()

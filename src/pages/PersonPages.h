@@ -45,6 +45,9 @@ public:
     void loadPerson(int number);
     // Empties the pages: for a person being added (gender "男" or "女" preset) or when no database is open (empty).
     void blankPages(const QString &gender);
+    // The person the pages showed has gone with a deleted branch: an open edit ends without writing and the pages
+    // empty, so that nothing of the removed record can be saved anywhere. The user's own evaluation stays.
+    void forgetRemovedPerson();
 
     // "姓名" and "性别" from the stored values into the boxes of both pages.
     void showNameAndGender();
@@ -62,9 +65,12 @@ public:
 
 Q_SIGNALS:
     // The person pages were emptied; the other person-bound pages empty themselves too.
-    void pagesBlanked(const QString &gender);
+    // The person pages were emptied; the other person-bound pages empty themselves too. resetMine: no database
+    // is open, or another one is about to be shown, so the user's own data go as well.
+    void pagesBlanked(const QString &gender, bool resetMine);
 
 private:
+    void blank(const QString &gender, bool resetMine);
     Workspace &m_window;
     EditSessions &m_sessions;
     TreeModel &m_treeModel;

@@ -17,6 +17,10 @@
  *    reads as the field's empty value.
  * 8. Records marked deleted stay in the file, readable and findable, until purged.
  * 9. Notes live in a table of their own, "yw_notes", made when the first note is written.
+ * 10. An item number is never reused within a file. The tree gives a new record one more than the largest number
+ *     ever allocated in the file, kept in the note "highest_number" and raised in the same transaction as each
+ *     record it numbers; so a number held anywhere after its record was removed (a search result, a reminder, a
+ *     mail recipient) can never reach another person.
  */
 #include "store/PersonStore.h"
 

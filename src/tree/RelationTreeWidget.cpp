@@ -21,6 +21,7 @@ RelationTreeWidget::RelationTreeWidget(TreeId id, QWidget *parent) : QTreeWidget
         if (!item)
             return;
         m_edited = nullptr;
+        setFocusPolicy(m_focusPolicy);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         Q_EMIT labelEditEnded(item, item->text(0));
     });
@@ -31,6 +32,11 @@ void RelationTreeWidget::startEditing(QTreeWidgetItem *item)
     if (!item)
         return;
     m_edited = item;
+    // A press on the tree must not take the focus from the caption editor: that would end the edit with the text
+    // typed so far before the press is even seen. A right press is refused while a name is typed; a left press on
+    // another item still ends the edit, through the change of the current item.
+    m_focusPolicy = focusPolicy();
+    setFocusPolicy(Qt::FocusPolicy(m_focusPolicy & ~Qt::ClickFocus));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     scrollToItem(item);
     editItem(item, 0);
@@ -49,6 +55,10 @@ void RelationTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
+        if (isEditing()) {
+            event->accept();
+            return;
+        }
         QTreeWidgetItem *item = itemAt(pos);
         if (isOnLabel(item, pos)) {
             setCurrentItem(item);

@@ -47,6 +47,7 @@ protected:
 private:
     TreeId m_id;
     QTreeWidgetItem *m_edited = nullptr;
+    Qt::FocusPolicy m_focusPolicy = Qt::StrongFocus; // the policy to go back to when the caption editor closes
 };
 
 } // namespace yw

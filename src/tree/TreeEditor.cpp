@@ -627,12 +627,24 @@ void TreeEditor::deleteBranch()
         m_model.recordLostChild(parent, n, list.isEmpty());
     }
     AppState &state = m_window.state();
-    if (person && n == state.currentItemNumber) {
-        state.currentItemNumber = 0;
-        state.currentPathText.clear();
-        m_window.setStatusText(0, QString());
-    }
+    const int shown = state.currentItemNumber;
+    if (person && n == shown)
+        forgetCurrentPerson();
     m_tree.sweepUnreachable();
+    // The person shown may have gone with the branch without being its top: nothing may refer to a removed record
+    // any more, or a later save would write into whichever record gets its place.
+    if (shown > 0 && !m_tree.record(shown)) {
+        forgetCurrentPerson();
+        Q_EMIT shownPersonRemoved();
+    }
+}
+
+void TreeEditor::forgetCurrentPerson()
+{
+    AppState &state = m_window.state();
+    state.currentItemNumber = 0;
+    state.currentPathText.clear();
+    m_window.setStatusText(0, QString());
 }
 
 } // namespace yw

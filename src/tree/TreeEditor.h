@@ -72,12 +72,15 @@ public:
     void reset();
 
 Q_SIGNALS:
+    // The person the pages show was removed with a deleted branch; the pages are to forget it.
+    void shownPersonRemoved();
     // A new person is being added: the detail pages are to show an empty person of this gender.
     void newPersonStarted(const QString &gender);
 
 private:
     void buildMenu();
     void forgetCopy();
+    void forgetCurrentPerson();
     void startNewItem(AddKind kind, QTreeWidgetItem *parent);
     void pasteBeside(bool after);
     void onLabelEditEnded(QTreeWidgetItem *item, const QString &text);

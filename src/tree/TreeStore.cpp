@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <deque>
 
 namespace yw
@@ -14,6 +15,7 @@ namespace
 {
 
 const QString PendingCutNote = QStringLiteral("pending_cut");
+const QString HighestNumberNote = QStringLiteral("highest_number");
 
 TreeRecord currentTreeRecord(PersonStore &store)
 {
@@ -37,7 +39,12 @@ bool findTopPosition(PersonStore &store, int position)
 
 int TreeStore::allocateItemNumber() const
 {
-    return int(m_store.maximum(Field::ItemNumber)) + 1;
+    return std::max(int(m_store.maximum(Field::ItemNumber)), highestNumber()) + 1;
+}
+
+int TreeStore::highestNumber() const
+{
+    return m_store.readNote(HighestNumberNote).toInt();
 }
 
 int TreeStore::allocateTopPosition() const
@@ -93,7 +100,11 @@ bool TreeStore::addRecord(int number, const QString &caption, const QString &gen
     if (topPosition > 0)
         values.emplace_back(Field::TopPosition, topPosition);
     StoreTransaction tx(m_store);
-    return m_store.addBlankRecord() && m_store.write(values) && tx.commit();
+    if (!m_store.addBlankRecord() || !m_store.write(values))
+        return false;
+    if (number > highestNumber() && !m_store.writeNote(HighestNumberNote, QString::number(number)))
+        return false;
+    return tx.commit();
 }
 
 bool TreeStore::openTopPosition(int position)

@@ -48,9 +48,14 @@ public:
 
     PersonStore &store() const { return m_store; }
 
-    int allocateItemNumber() const;  // the largest number plus 1
+    // One more than the largest number ever given to a record of this file, so that a number is never reused: a
+    // number held anywhere after its record was removed can never reach another person. The highest number is
+    // kept in the file's notes and raised by addRecord in the same transaction as the record.
+    int allocateItemNumber() const;
     int allocateTopPosition() const; // the largest top-level position plus 1
     int maxTopPosition() const;
+    // The highest number ever given to a record of this file (0 for a file that never recorded one).
+    int highestNumber() const;
 
     std::optional<TreeRecord> record(int number);
     // The records shown at top level, in position order: for each position from 1 to the largest, the first
@@ -60,7 +65,8 @@ public:
     bool writeChildren(int number, const QByteArray &list);
     bool writeCaption(int number, const QString &caption);
     bool writeGender(int number, const QString &gender);
-    // Appends a record with just these tree fields (topPosition 0 for a record that is not top-level).
+    // Appends a record with just these tree fields (topPosition 0 for a record that is not top-level), and raises
+    // the file's highest number to it.
     bool addRecord(int number, const QString &caption, const QString &gender, int topPosition = 0);
     // Makes room at a top-level position: every record holding it or a higher one moves up by one.
     bool openTopPosition(int position);

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,7 @@ protected:
         h.dialogs.fileNames.push_back(path);
         w().openDatabase();
         ASSERT_TRUE(w().state().databaseOpen) << h.dialogs.lastText().toStdString();
+        ASSERT_TRUE(h.waitUntilActive());
         ASSERT_EQ(w().state().currentItemNumber, 1);
     }
 
@@ -512,4 +514,25 @@ TEST_F(EvaluationGui, SwitchingSubPagesSettlesAnOpenEvaluation)
         EXPECT_EQ(button(QStringLiteral("能量评估修改按钮"))->text(), QStringLiteral("开始修改"));
         EXPECT_TRUE(w().mainTree()->isEnabled());
     }
+}
+
+TEST_F(EvaluationGui, ThePendingEditQuestionComesBeforeTheSubPageChanges)
+{
+    openDatabase(myData(0, 0, 0, 0), {{2, "甲", levels({7, 4, 4, 4, 1, 1, 1, 1, 2})}});
+    showPerson(2);
+    showSubPage(EvaluationPage::Evaluation);
+    click(QStringLiteral("能量评估修改按钮"));
+    choose(QStringLiteral("职权级别组合框"), 0);
+    h.dialogs.clearRecords();
+    int subPageWhileAsked = -1;
+    h.dialogs.onMessage = [&](const ScriptedDialogs::Message &) { subPageWhileAsked = subTabs()->currentIndex(); };
+    h.dialogs.messageAnswers.push_back(MessageAnswer::No);
+    QTabBar *bar = subTabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(EvaluationPage::Strategy).center());
+    settle();
+    h.dialogs.onMessage = nullptr;
+    EXPECT_EQ(h.dialogs.texts(), QStringList({QStringLiteral("您已修改了数据，是否保存？")}));
+    EXPECT_EQ(subPageWhileAsked, EvaluationPage::Evaluation);
+    EXPECT_EQ(subTabs()->currentIndex(), EvaluationPage::Strategy);
+    EXPECT_EQ(stored(2, QStringLiteral("职权级别")).toInt(), 7);
 }

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -94,6 +95,7 @@ protected:
         h.dialogs.fileNames.push_back(makeDatabase(QStringLiteral("pages.edb"), persons));
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << h.dialogs.lastText().toStdString();
+        ASSERT_TRUE(h.waitUntilActive());
         show(persons.front().number);
     }
 
@@ -230,6 +232,54 @@ TEST_F(PagesGui, SwitchingPageWithChangesAsksAndYesWritesNoRestores)
         EXPECT_EQ(text(QStringLiteral("姓名编辑框1")), c.stored);
         EXPECT_EQ(text(QStringLiteral("姓名编辑框2")), c.stored);
         EXPECT_TRUE(tree()->isEnabled());
+    }
+}
+
+TEST_F(PagesGui, ThePendingEditQuestionComesBeforeThePageChanges)
+{
+    QTabWidget *tabs = h.window().tabs();
+    struct Way {
+        const char *what;
+        int target;
+        std::function<void()> go;
+    };
+    const std::vector<Way> ways = {
+        {"tab click", Page::Career,
+         [&] {
+             QTabBar *bar = tabs->tabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Page::Career).center());
+         }},
+        {"keyboard", Page::Personal, [&] { QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"toolbar 设置", Page::Settings, [&] { h.action(QStringLiteral("工具条设置"))->trigger(); }},
+        {"menu 搜索联系人", Page::Search, [&] { h.action(QStringLiteral("搜索联系人"))->trigger(); }},
+    };
+    for (const Way &way : ways) {
+        for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+            openWith(
+                {{2, QStringLiteral("张三"), QStringLiteral("男"), {{QStringLiteral("姓名"), QStringLiteral("张三")}}}});
+            h.dialogs.clearRecords();
+            click(QStringLiteral("一般信息修改按钮"));
+            type(QStringLiteral("姓名编辑框1"), QStringLiteral("王五"));
+            int pageWhileAsked = -1;
+            bool editedPageVisible = false;
+            h.dialogs.onMessage = [&](const ScriptedDialogs::Message &) {
+                pageWhileAsked = tabs->currentIndex();
+                editedPageVisible = w(QStringLiteral("姓名编辑框1"))->isVisible();
+            };
+            h.dialogs.messageAnswers.push_back(answer);
+            way.go();
+            settle();
+            h.dialogs.onMessage = nullptr;
+            ASSERT_EQ(h.dialogs.texts(), QStringList{Question}) << way.what;
+            EXPECT_EQ(pageWhileAsked, Page::General) << way.what;
+            EXPECT_TRUE(editedPageVisible) << way.what;
+            // Once answered, the page the user asked for is shown, with the change saved or dropped.
+            EXPECT_EQ(tabs->currentIndex(), way.target) << way.what;
+            EXPECT_EQ(stored(2, QStringLiteral("姓名")).toString(),
+                      answer == MessageAnswer::Yes ? QStringLiteral("王五") : QStringLiteral("张三"))
+                << way.what;
+            EXPECT_EQ(caption(QStringLiteral("一般信息修改按钮")), StartCaption) << way.what;
+        }
     }
 }
 

@@ -1,11 +1,12 @@
 #include "support/MainWindowHarness.h"
 
-#include "workspace/AppSettings.h"
 #include "app/MainWindow.h"
 #include "support/WaitFor.h"
+#include "workspace/AppSettings.h"
 
 #include <QDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace yw::test
 {
@@ -41,7 +42,20 @@ void MainWindowHarness::writeSetting(const QString &key, const QString &text)
 MainWindow &MainWindowHarness::start()
 {
     m_window = std::make_unique<MainWindow>(m_env);
+    // As on a desktop, the window the user works in is the active one, so that focus moves with clicks and keys.
+    // The first idle pass may open the start chooser, which then takes the activation, or end the program (a
+    // refused low resolution) before the window could become active at all.
+    bool wasActive = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this, &wasActive](QWindow *window) {
+            wasActive = wasActive || (window && window == m_window->windowHandle());
+        });
     m_window->show();
+    m_window->activateWindow();
+    const bool activated = waitFor([&] { return wasActive || m_window->isActiveWindow() || m_window->hasEnded(); });
+    QObject::disconnect(watch);
+    if (!activated)
+        ADD_FAILURE() << "the main window never became active";
     waitFor([this] { return m_window->state().firstIdleDone || m_window->hasEnded(); });
     return *m_window;
 }
@@ -50,6 +64,21 @@ void MainWindowHarness::destroyWindow()
 {
     m_window.reset();
     settle();
+}
+
+bool MainWindowHarness::waitUntilActive()
+{
+    const bool active = waitFor([this] { return m_window->isActiveWindow(); });
+    settle();
+    return active;
+}
+
+bool MainWindowHarness::activate(QWidget *window)
+{
+    // As on a desktop, the window the user works in is the active one, so that focus moves with clicks and keys.
+    window->activateWindow();
+    window->raise();
+    return QTest::qWaitForWindowActive(window);
 }
 
 QAction *MainWindowHarness::action(const QString &name) const

@@ -48,6 +48,13 @@ public:
     // A top-level window (start chooser, password window, ...) by its object name; null when none is open.
     static QWidget *topLevel(const QString &name);
 
+    // Waits until the main window is the active one again, e.g. after a database was opened over the loading
+    // window; the activation arrives as an event, as it does from a window manager.
+    bool waitUntilActive();
+
+    // Makes a shown window the active one and waits until it is; false when it never became active.
+    static bool activate(QWidget *window);
+
     // Clicks a check box or radio button on its indicator, where a click counts.
     static void clickBox(QWidget *box);
 

@@ -11,11 +11,16 @@
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace yw;
 using namespace yw::test;
@@ -63,6 +68,7 @@ protected:
         h.dialogs.fileNames.push_back(path);
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << h.dialogs.lastText().toStdString();
+        ASSERT_TRUE(h.waitUntilActive());
     }
 
     RelationTreeWidget *tree() { return h.window().treeModel()->mainTree(); }
@@ -634,4 +640,149 @@ TEST_F(TreeGui, InstancesFollowEveryChangeOfTheTree)
     EXPECT_EQ(model().instancesOf(9).size(), 1);
     EXPECT_TRUE(model().instancesOf(10).isEmpty());
     EXPECT_TRUE(model().instancesOf(3).isEmpty());
+}
+
+// --- regressions of faults seen with the window active, as on a desktop ------------------------------------------
+
+TEST_F(TreeGui, RightClickWhileANameIsTypedOpensNoMenuAndStoresNothing)
+{
+    open(makeDatabase(QStringLiteral("typing.edb"),
+                      {{1, "我", Male, 1, {5, 6}}, {5, "张三", Male, 0, {}}, {6, "李四", Female, 0, {}}}));
+    QMenu *menu = editor().menu();
+    int menusShown = 0;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        ++menusShown;
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    QTreeWidgetItem *root = tree()->topLevelItem(0);
+    QTreeWidgetItem *li = root->child(1);
+    const int recordsBefore = store().recordCount();
+
+    struct Case {
+        const char *what;
+        std::function<void()> start;
+    };
+    for (const Case &c : {Case{"a new person", [&] {
+                                   select(root);
+                                   editor().addChild(TreeEditor::AddKind::Male);
+                               }},
+                          Case{"a rename", [&] {
+                                   select(root->child(0));
+                                   editor().rename();
+                               }}}) {
+        c.start();
+        QLineEdit *edit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (edit = tree()->findChild<QLineEdit *>()) && edit->isVisible(); }))
+            << c.what;
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; })) << c.what;
+        QTreeWidgetItem *named = tree()->currentItem();
+        edit->selectAll();
+        edit->insert(QStringLiteral("王"));
+        rightClick(li);
+        EXPECT_EQ(menusShown, 0) << c.what;
+        EXPECT_TRUE(tree()->isEditing()) << c.what;
+        EXPECT_EQ(tree()->currentItem(), named) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), edit) << c.what;
+        EXPECT_EQ(li->text(0), QStringLiteral("李四"));
+        // Typing goes on where it was; only the confirmed name is stored.
+        edit->insert(QStringLiteral("小二"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(tree()->isEditing());
+        EXPECT_EQ(named->text(0), QStringLiteral("王小二")) << c.what;
+        ASSERT_TRUE(store().findRecord(TreeModel::numberOf(named)));
+        EXPECT_EQ(store().read(Field::ItemName).toString(), QStringLiteral("王小二"));
+    }
+    EXPECT_EQ(store().recordCount(), recordsBefore + 1);
+}
+
+TEST_F(TreeGui, ShowingAPersonLeavesTheKeyboardInTheTree)
+{
+    open(makeDatabase(QStringLiteral("keys.edb"), {{1, "我", Male, 1, {5, 6, 7}},
+                                                   {5, "张三", Male, 0, {}},
+                                                   {6, "李四", Female, 0, {}},
+                                                   {7, "王五", Male, 0, {}}}));
+    auto click = [&](QTreeWidgetItem *it) {
+        const QRect r = tree()->visualItemRect(it);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
+        settle();
+    };
+    QTreeWidgetItem *root = tree()->topLevelItem(0);
+    // The user last looked at another page: showing a person turns to page 0 for him, and his evaluation sub-pages
+    // change between the user "我" and the others.
+    h.window().tabs()->setCurrentIndex(Page::Evaluation);
+    settle();
+    for (QTreeWidgetItem *it : {root->child(0), root, root->child(1), root}) {
+        click(it);
+        EXPECT_EQ(h.window().state().currentItemNumber, TreeModel::numberOf(it));
+        EXPECT_EQ(QApplication::focusWidget(), tree()) << it->text(0).toStdString();
+    }
+    EXPECT_EQ(h.window().tabs()->currentIndex(), Page::General);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(tree()->currentItem(), root->child(0));
+}
+
+TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
+{
+    // 9, the largest number, sits only below the group that is deleted; 8 stays.
+    open(makeDatabase(QStringLiteral("removed.edb"), {{1, "我", Male, 1, {2, 8}},
+                                                      {2, "组", Group, 0, {9}},
+                                                      {8, "留下", Male, 0, {}},
+                                                      {9, "老九", Male, 0, {}}}));
+    ASSERT_TRUE(store().findRecord(9));
+    ASSERT_TRUE(store().write(Field::Name, QStringLiteral("老九的名字")));
+    QTreeWidgetItem *group = item({QStringLiteral("我"), QStringLiteral("组")});
+    expandAndLoad(group);
+    ASSERT_TRUE(model().showPerson(group->child(0)));
+    ASSERT_EQ(h.window().state().currentItemNumber, 9);
+    editor().copyItem();
+    select(group); // with the keyboard: the pages keep showing 老九
+    editor().deleteBranch();
+    ASSERT_FALSE(store().findRecord(9));
+
+    // No state of the window refers to the removed record any more.
+    EXPECT_EQ(h.window().state().currentItemNumber, 0);
+    EXPECT_EQ(editor().clipboard().mode, TreeClipboard::Empty);
+    EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("姓名编辑框1"))->text(), QString());
+
+    // A new item gets a number never used in this file, so nothing stale can point at it.
+    select(tree()->topLevelItem(0));
+    editor().addChild(TreeEditor::AddKind::Female);
+    typeCaption(QStringLiteral("新人"));
+    QTreeWidgetItem *fresh = item({QStringLiteral("我"), QStringLiteral("新人")});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(TreeModel::numberOf(fresh), 10);
+    // Starting an edit on the general page and saving it writes the new person only.
+    QPushButton *modify = h.find<QPushButton>(QStringLiteral("一般信息修改按钮"));
+    QTest::mouseClick(modify, Qt::LeftButton);
+    QLineEdit *name = h.find<QLineEdit>(QStringLiteral("姓名编辑框1"));
+    EXPECT_EQ(name->text(), QString());
+    name->setText(QStringLiteral("新人的名字"));
+    QTest::mouseClick(modify, Qt::LeftButton);
+    ASSERT_TRUE(store().findRecord(10));
+    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("新人的名字"));
+    EXPECT_EQ(store().recordCount(), 3); // 1, 8 and 10
+}
+
+TEST_F(TreeGui, ItemNumbersAreNeverReusedWithinAFile)
+{
+    const QString path = makeDatabase(QStringLiteral("numbers.edb"), {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {}}});
+    open(path);
+    QTreeWidgetItem *group = item({QStringLiteral("我"), QStringLiteral("组")});
+    select(group);
+    editor().addChild(TreeEditor::AddKind::Male);
+    typeCaption(QStringLiteral("甲"));
+    select(group);
+    editor().deleteBranch(); // takes 2 and the new 3 away
+    // Reopening the file does not forget the highest number handed out.
+    open(path);
+    select(tree()->topLevelItem(0));
+    editor().addChild(TreeEditor::AddKind::Male);
+    typeCaption(QStringLiteral("乙"));
+    EXPECT_EQ(TreeModel::numberOf(item({QStringLiteral("我"), QStringLiteral("乙")})), 4);
+    select(tree()->topLevelItem(0));
+    editor().addChild(TreeEditor::AddKind::Group);
+    typeCaption(QStringLiteral("丙"));
+    EXPECT_EQ(TreeModel::numberOf(item({QStringLiteral("我"), QStringLiteral("丙")})), 5);
 }
