@@ -38,9 +38,11 @@ void MainWindowHarness::writeSetting(const QString &key, const QString &text)
     settings().writeSetting(key, text);
 }
 
-MainWindow &MainWindowHarness::start()
+MainWindow &MainWindowHarness::start(const std::function<void(MainWindow &)> &prepare)
 {
     m_window = std::make_unique<MainWindow>(m_env);
+    if (prepare)
+        prepare(*m_window);
     m_window->show();
     waitFor([this] { return m_window->state().firstIdleDone || m_window->hasEnded(); });
     return *m_window;
