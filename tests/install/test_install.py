@@ -105,7 +105,11 @@ class InstalledProgram(unittest.TestCase):
             (renamed_protected, "application/octet-stream"),  # random bytes, no name: not ours
             (sqlite_file("other.db"), "application/vnd.sqlite3"),  # someone else's SQLite file
         ]
-        env = dict(os.environ, XDG_DATA_HOME=str(self.share), XDG_DATA_DIRS="/usr/share")
+        # The desktop is chosen below; what xdg-mime would guess it from otherwise is left out.
+        guessed_from = ("DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "LXQT_SESSION_CONFIG",
+                        "MATE_DESKTOP_SESSION_ID")
+        env = {k: v for k, v in os.environ.items() if k not in guessed_from}
+        env.update(XDG_DATA_HOME=str(self.share), XDG_DATA_DIRS="/usr/share")
         # Without a desktop xdg-mime asks shared-mime-info through File::MimeInfo; on GNOME-like desktops via gio.
         for desktop in ("", "GNOME"):
             env["XDG_CURRENT_DESKTOP"] = desktop
