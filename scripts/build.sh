@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the program, its tests and benchmarks in build/ (Release).
+# Configures (once) and builds in build/ (Release): everything (the program, its tests and benchmarks), or only the
+# targets named, e.g. "bash scripts/build.sh yuanwangbu" for the program and the libraries it needs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${YW_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -10,15 +10,16 @@ packages=(
     qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei xvfb xauth xdg-utils
+    desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin dpkg-dev
     python3 python3-aiosmtpd python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
 )
 
+# One query for all packages, so that a run with everything present costs a fraction of a second.
+installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
+    [[ "$installed" == *" $p:installed "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

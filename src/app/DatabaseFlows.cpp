@@ -163,6 +163,26 @@ bool DatabaseFlows::openDatabase()
         m_window.reshowStartChooser();
         return false;
     }
+    return openChosenFile(chosen);
+}
+
+bool DatabaseFlows::openDatabaseFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        m_window.dialogs().inform(QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    // An open edit is settled while its database is still open; a save that failed keeps that database.
+    if (!m_window.editSessions()->settlePendingEdit())
+        return false;
+    closeDatabase();
+    m_window.hideStartChooser();
+    return openChosenFile(path);
+}
+
+bool DatabaseFlows::openChosenFile(const QString &chosen)
+{
+    Dialogs &dialogs = m_window.dialogs();
     AppState &state = m_window.state();
     PersonStore &store = m_window.store();
     state.databasePath = chosen;

@@ -20,12 +20,16 @@ public:
     void closeTables();
     bool createDatabase();
     bool openDatabase();
+    // The open flow for a file named from outside the window (command line, a later start of the program): no
+    // file dialog; a file that is not there changes nothing.
+    bool openDatabaseFile(const QString &path);
     // The settings page's password frame.
     void changePassword();
     // The choice of the window "是否为新数据库设置密码"; false when the file could not be protected.
     bool protectNewDatabase(const QString &password);
 
 private:
+    bool openChosenFile(const QString &chosen);
     QString initialFolder() const;
     void useFoldersOf(const QString &databasePath);
     void addRootRecord();

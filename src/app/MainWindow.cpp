@@ -43,6 +43,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 static void initResources()
 {
     Q_INIT_RESOURCE(resources);
@@ -431,7 +433,10 @@ void MainWindow::runFirstIdlePass()
 
     const bool showChooser = m_settings->readLogical(SettingKey::ShowStartChooser);
     m_settingsPage->setStartChooserChecked(showChooser);
-    if (showChooser)
+    // A file given at the start is opened instead; the chooser still comes when it could not be opened.
+    const QString startFile = std::exchange(m_startFile, QString());
+    const bool opened = !startFile.isEmpty() && openDatabaseFile(startFile);
+    if (showChooser && !opened && !m_ended)
         openStartChooser();
     m_layoutTimer.start();
 }
@@ -521,6 +526,18 @@ void MainWindow::openDatabase()
         m_remindersDue = false;
 }
 
+bool MainWindow::openDatabaseFile(const QString &path)
+{
+    if (!m_state.firstIdleDone) {
+        m_startFile = path;
+        return false;
+    }
+    if (!m_database->openDatabaseFile(path))
+        return false;
+    m_remindersDue = false;
+    return true;
+}
+
 void MainWindow::changeDatabasePassword()
 {
     m_database->changePassword();
@@ -584,7 +601,10 @@ void MainWindow::showTodaysReminders()
 
 void MainWindow::openHelp()
 {
-    QString path = HelpFile::ensureWritten(m_state.runFolder);
+    // An installed program never writes beside itself, even when its user could.
+    QString path = AppSettings::isInstalledProgramFolder(m_state.runFolder)
+                       ? QString()
+                       : HelpFile::ensureWritten(m_state.runFolder);
     if (path.isEmpty()) // a program folder that cannot be written: the settings folder serves instead
         path = HelpFile::ensureWritten(m_state.settingsFolder);
     if (path.isEmpty() || !m_env.shell->openWithDefaultProgram(path))

@@ -110,6 +110,10 @@ public:
     // Commands of the menus, toolbars and tray.
     void createDatabase();
     void openDatabase();
+    // Opens the named file through the open flow (the pending-edit question, the password, the messages), as the
+    // command line and later starts of the program ask. Before the first idle pass the file is only noted: it is
+    // opened then, in place of the start chooser. True when the file is open now.
+    bool openDatabaseFile(const QString &path);
     void changeDatabasePassword();
     void hideToTray();
     void showFromTray();
@@ -181,6 +185,7 @@ private:
     bool m_trayAsked = false;
     bool m_ended = false;
     bool m_remindersDue = false;
+    QString m_startFile; // the file to open at the first idle pass
 };
 
 } // namespace yw

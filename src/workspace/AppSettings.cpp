@@ -230,7 +230,7 @@ AppSettings::AppSettings(const QString &settingsFolder, const QString &runDriveR
 
 QString AppSettings::settingsFolderFor(const QString &programFolder)
 {
-    if (!programFolder.isEmpty()) {
+    if (!programFolder.isEmpty() && !isInstalledProgramFolder(programFolder)) {
         const QString beside = QDir::cleanPath(programFolder + QLatin1Char('/') + SettingsSubfolder);
         if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
             return beside;
@@ -238,6 +238,12 @@ QString AppSettings::settingsFolderFor(const QString &programFolder)
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(perUser);
     return perUser;
+}
+
+bool AppSettings::isInstalledProgramFolder(const QString &programFolder)
+{
+    return !programFolder.isEmpty() &&
+           QFileInfo::exists(programFolder + QStringLiteral("/../share/applications/yuanwangbu.desktop"));
 }
 
 QString AppSettings::driveRootFor(const QString &folder)

@@ -43,9 +43,13 @@ public:
     // volume holding the program's folder, which "SJKML" stores as "▲"; empty (or "/") means nothing is replaced.
     AppSettings(const QString &settingsFolder, const QString &runDriveRoot);
 
-    // The subfolder "缘网簿设置" of the program's folder when it can be written, else the per-user configuration
-    // folder. Creates it when missing. Returned without a trailing "/".
+    // The subfolder "缘网簿设置" of the program's folder when it can be written and the program is not an
+    // installed one, else the per-user configuration folder. Creates it when missing. Returned without a trailing
+    // "/".
     static QString settingsFolderFor(const QString &programFolder);
+    // Whether the folder is the bin folder of an installation (cmake --install, the Debian package): its
+    // share/applications holds the program's menu entry. Such a program keeps nothing beside itself.
+    static bool isInstalledProgramFolder(const QString &programFolder);
     // The mount point of the volume that holds the folder, with a trailing "/"; empty when that is "/".
     static QString driveRootFor(const QString &folder);
 

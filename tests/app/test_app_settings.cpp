@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,25 @@ TEST(AppSettingsFolders, SettingsFolderBesideTheProgram)
     const QString folder = AppSettings::settingsFolderFor(program.path());
     EXPECT_EQ(folder, QDir::cleanPath(program.path() + "/缘网簿设置"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(AppSettingsFolders, InstalledProgramKeepsItsSettingsPerUser)
+{
+    // The layout cmake --install and the Debian package make: <prefix>/bin and <prefix>/share/applications.
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath("bin");
+    const QString bin = prefix.filePath("bin");
+    EXPECT_FALSE(AppSettings::isInstalledProgramFolder(bin));
+    QDir(prefix.path()).mkpath("share/applications");
+    QFile entry(prefix.filePath("share/applications/yuanwangbu.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(AppSettings::isInstalledProgramFolder(bin));
+    // The bin folder can be written here, as it can for root in /usr/bin; nothing is put beside the program.
+    EXPECT_EQ(AppSettings::settingsFolderFor(bin), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    EXPECT_FALSE(QFileInfo::exists(bin + "/缘网簿设置"));
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(AppSettingsFolders, DriveRootIsAPrefixOfTheFolder)

@@ -39,9 +39,11 @@ void MainWindowHarness::writeSetting(const QString &key, const QString &text)
     settings().writeSetting(key, text);
 }
 
-MainWindow &MainWindowHarness::start()
+MainWindow &MainWindowHarness::start(const std::function<void(MainWindow &)> &prepare)
 {
     m_window = std::make_unique<MainWindow>(m_env);
+    if (prepare)
+        prepare(*m_window);
     // As on a desktop, the window the user works in is the active one, so that focus moves with clicks and keys.
     // The first idle pass may open the start chooser, which then takes the activation, or end the program (a
     // refused low resolution) before the window could become active at all.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace yw
@@ -39,7 +40,8 @@ public:
     AppSettings &settings();
     void writeSetting(const QString &key, const QString &text);
 
-    MainWindow &start();
+    // prepare runs on the new window before it is shown, as main() prepares it (ProgramStart::serve).
+    MainWindow &start(const std::function<void(MainWindow &)> &prepare = {});
     MainWindow &window() { return *m_window; }
     void destroyWindow();
 
