@@ -54,8 +54,8 @@ bool writeCopy(const QString &source, const QString &target, FileProgress *progr
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const bool read = readChunks(source, progress, true,
-                                 [&](const QByteArray &chunk) { return out.write(chunk) == chunk.size(); });
+    const bool read =
+        readChunks(source, progress, true, [&](const QByteArray &chunk) { return out.write(chunk) == chunk.size(); });
     // Without commit the temporary file goes and target stays as it was.
     return read && out.commit();
 }

@@ -61,8 +61,8 @@ const QStringList &RelatedFiles::listFields()
 
 const QStringList &RelatedFiles::referenceFields()
 {
-    static const QStringList fields = listFields() + QStringList{QStringLiteral("需求商品"), QStringLiteral("经销商品"),
-                                                                 QStringLiteral("供货商品")};
+    static const QStringList fields =
+        listFields() + QStringList{QStringLiteral("需求商品"), QStringLiteral("经销商品"), QStringLiteral("供货商品")};
     return fields;
 }
 

@@ -150,8 +150,8 @@ TEST_F(CopyRuleFiles, SameContentOnceDifferentContentNumbered)
     EXPECT_EQ(CopyRule::copyInto(folder(), d).path, folder() + QStringLiteral("报告(2).doc"));
     EXPECT_EQ(CopyRule::copyInto(folder(), b).path, other.path);
 
-    EXPECT_EQ(namesIn(folder()), (QStringList{QStringLiteral("报告(1).doc"), QStringLiteral("报告(2).doc"),
-                                              QStringLiteral("报告.doc")}));
+    EXPECT_EQ(namesIn(folder()),
+              (QStringList{QStringLiteral("报告(1).doc"), QStringLiteral("报告(2).doc"), QStringLiteral("报告.doc")}));
     EXPECT_EQ(readFile(other.path), "second report, other content");
 }
 
@@ -285,8 +285,8 @@ TEST_F(Purge, DeletesOnlyUnreferencedFilesOfTheFolder)
     ASSERT_TRUE(QFile::link(outside, link));
     const QString subfolder = state.relatedFilesFolder + QStringLiteral("子目录");
 
-    for (const QString &path : {shared, product, report, upper, last, group, below, outside, climbing, link,
-                                subfolder, QString(), last})
+    for (const QString &path :
+         {shared, product, report, upper, last, group, below, outside, climbing, link, subfolder, QString(), last})
         files.markForDeletion(path);
     EXPECT_EQ(files.pendingDeletion().size(), 11);
 
