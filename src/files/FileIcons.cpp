@@ -17,19 +17,6 @@ namespace fileicons
 namespace
 {
 
-// Desktops name their icon theme; without one (a bare X server, for one) the file-type icons come from Adwaita
-// where it is installed, rather than from the nearly empty "hicolor".
-void ensureIconTheme()
-{
-    static const bool done = [] {
-        if (QIcon::fromTheme(QStringLiteral("text-x-generic")).isNull() &&
-            QFileInfo::exists(QStringLiteral("/usr/share/icons/Adwaita/index.theme")))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 QIcon themed(const QStringList &names, QStyle::StandardPixmap fallback)
 {
     for (const QString &name : names) {
@@ -44,9 +31,31 @@ QIcon themed(const QStringList &names, QStyle::StandardPixmap fallback)
 
 } // namespace
 
+// Without a desktop's icon theme (a bare X server, the offscreen platform) the file-type icons come
+// from Adwaita where it is installed, rather than from the nearly empty "hicolor". Set before the first look-up,
+// since the theme's answers are kept.
+void prepareTheme()
+{
+    static const bool done = [] {
+        const QString adwaita = QStringLiteral("Adwaita");
+        const QString icons = QStringLiteral("/usr/share/icons");
+        if (!QFileInfo::exists(icons + u'/' + adwaita + QStringLiteral("/index.theme")))
+            return true;
+        if (!QIcon::themeSearchPaths().contains(icons))
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << icons);
+        const QString theme = QIcon::themeName();
+        if (theme.isEmpty())
+            QIcon::setThemeName(adwaita);
+        else if (theme == QStringLiteral("hicolor"))
+            QIcon::setFallbackThemeName(adwaita);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QIcon iconFor(const QString &path)
 {
-    ensureIconTheme();
+    prepareTheme();
     static QHash<QString, QIcon> byType;
     const QFileInfo info(path);
     if (info.isDir())

@@ -18,6 +18,10 @@ namespace fileicons
 {
 inline constexpr int Side = 64;
 
+// The file-type icons come from the desktop's icon theme; without one (a bare X server, the offscreen platform)
+// from Adwaita where it is installed. Called before the first icon is looked up, since the theme's answers are kept.
+void prepareTheme();
+
 // The icon of the file's type, looked up by MIME type (from the name) in the icon theme; a folder gets the folder
 // icon, a type without an icon the plain file icon.
 QIcon iconFor(const QString &path);

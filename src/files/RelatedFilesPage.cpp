@@ -62,6 +62,7 @@ QString captionOf(RelatedFilesPage::Kind kind)
 
 RelatedFilesPage::RelatedFilesPage(QWidget *parent) : MainPage(Page::RelatedFiles, QStringLiteral("相关资料"), parent)
 {
+    fileicons::prepareTheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_subTabs = new QTabWidget;
@@ -90,7 +91,6 @@ QWidget *RelatedFilesPage::buildSubPage(Kind kind)
     list->setWrapping(true);
     list->setWordWrap(true);
     list->setTextElideMode(Qt::ElideMiddle);
-    list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
