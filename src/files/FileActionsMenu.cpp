@@ -64,21 +64,27 @@ void FileActionsMenu::popupFor(const QString &filePath, const QPoint &globalPos,
     popup(globalPos);
 }
 
-void FileActionsMenu::openFile()
+bool FileActionsMenu::fileIsThere() const
 {
     if (m_path.isEmpty())
+        return false;
+    if (QFileInfo::exists(m_path))
+        return true;
+    m_window.dialogs().inform(QStringLiteral("找不到文件“%1”。").arg(native(m_path)));
+    return false;
+}
+
+void FileActionsMenu::openFile()
+{
+    if (!fileIsThere())
         return;
-    if (!QFileInfo::exists(m_path)) {
-        m_window.dialogs().inform(QStringLiteral("找不到文件“%1”。").arg(native(m_path)));
-        return;
-    }
     if (!m_window.shell().openWithDefaultProgram(m_path))
         m_window.dialogs().inform(QStringLiteral("无法打开文件“%1”。").arg(native(m_path)));
 }
 
 void FileActionsMenu::openFileWith()
 {
-    if (m_path.isEmpty())
+    if (!fileIsThere())
         return;
     const QString path = m_path;
     const QString program = m_window.dialogs().openFile(QStringLiteral("选择程序"), m_window.shell().programsFolder(),
@@ -106,7 +112,7 @@ QString FileActionsMenu::saveAsTarget(const QString &chosen, const QString &entr
 
 void FileActionsMenu::saveFileAs()
 {
-    if (m_path.isEmpty())
+    if (!fileIsThere())
         return;
     const QString path = m_path;
     Dialogs &dialogs = m_window.dialogs();
@@ -118,10 +124,6 @@ void FileActionsMenu::saveFileAs()
     if (chosen.isEmpty())
         return;
     const QString target = saveAsTarget(chosen, path);
-    if (!QFileInfo::exists(path)) {
-        dialogs.inform(QStringLiteral("找不到文件“%1”。").arg(native(path)));
-        return;
-    }
     // Saving the file onto itself leaves it as it is.
     if (sameFile(target, path))
         return;

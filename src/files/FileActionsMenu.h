@@ -24,7 +24,8 @@ public:
     QString filePath() const { return m_path; }
     void setFilePath(const QString &filePath) { m_path = filePath; }
 
-    // The entries' work on filePath(), also for callers without the menu (a double click opens).
+    // The entries' work on filePath(), also for callers without the menu (a double click opens). A file that has
+    // gone is reported rather than handed on.
     void openFile();
     void openFileWith();
     void saveFileAs();
@@ -38,6 +39,9 @@ Q_SIGNALS:
     void removeRequested(const QString &filePath);
 
 private:
+    // False, after telling the user, when the file has gone.
+    bool fileIsThere() const;
+
     Workspace &m_window;
     QString m_path;
     QPointer<QWidget> m_focusAfter;

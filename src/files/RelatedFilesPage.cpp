@@ -88,6 +88,7 @@ QWidget *RelatedFilesPage::buildSubPage(Kind kind)
     list->setGridSize(QSize(fileicons::Side + 56, fileicons::Side + 44));
     list->setResizeMode(QListView::Adjust);
     list->setMovement(QListView::Static);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
     list->setWrapping(true);
     list->setWordWrap(true);
     list->setTextElideMode(Qt::ElideMiddle);
