@@ -9,7 +9,7 @@ packages=(
     libfreexl-dev libminizip-dev libpugixml-dev libgsf-1-dev libxlsxwriter-dev
     qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-wqy-microhei xvfb xauth xdg-utils
+    fonts-wqy-microhei xvfb xauth xdg-utils adwaita-icon-theme
     desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin dpkg-dev
     python3 python3-aiosmtpd python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl

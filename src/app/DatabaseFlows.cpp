@@ -43,6 +43,8 @@ void DatabaseFlows::closeDatabase()
     // A cut still pending goes back where it came from before the file is let go.
     if (m_window.state().databaseOpen)
         m_window.treeEditor()->restorePendingCut();
+    // Files whose references were removed go now, unless a record still names them.
+    m_window.purgeRelatedFiles();
     m_window.treeEditor()->reset();
     closeTables();
     // A password window still open belongs to the database that is closing.

@@ -12,6 +12,7 @@
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
 #include "excel/ExportPage.h"
+#include "files/RelatedFiles.h"
 #include "files/RelatedFilesPage.h"
 #include "pages/CareerPage.h"
 #include "pages/EditSessions.h"
@@ -29,6 +30,7 @@
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 #include "workspace/TabSwitchGuard.h"
+#include "workspace/WaitCursor.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -104,6 +106,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_state.settingsFolder = AppSettings::settingsFolderFor(m_env.runFolder);
     m_settings = std::make_unique<AppSettings>(m_state.settingsFolder, m_state.runDriveRoot);
     m_database = std::make_unique<DatabaseFlows>(*this);
+    m_relatedFiles = std::make_unique<RelatedFiles>(m_state);
 
     m_commands = new CommandBars(*this);
     addToolBar(Qt::TopToolBarArea, m_commands->menuBar());
@@ -116,6 +119,8 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         qobject_cast<PersonalPage *>(m_pages[Page::Personal]), qobject_cast<CareerPage *>(m_pages[Page::Career]), this);
     qobject_cast<EvaluationPage *>(m_pages[Page::Evaluation])
         ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
+    qobject_cast<RelatedFilesPage *>(m_pages[Page::RelatedFiles])
+        ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
@@ -144,6 +149,16 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 MainWindow::~MainWindow()
 {
     m_layoutTimer.stop();
+    // A window destroyed without the program's own ending (the session ends, for one) still lets go of the files.
+    purgeRelatedFiles();
+}
+
+void MainWindow::purgeRelatedFiles()
+{
+    if (!m_state.databaseOpen || !m_store->isOpen() || m_relatedFiles->pendingDeletion().isEmpty())
+        return;
+    WaitCursor wait;
+    m_relatedFiles->purge(*m_store);
 }
 
 QWidget *MainWindow::buildCentralArea()
@@ -650,6 +665,7 @@ void MainWindow::finishProgram()
     m_tray->hide();
     // A cut still pending goes back where it came from before the file is let go.
     m_treeEditor->restorePendingCut();
+    purgeRelatedFiles();
     m_database->closeTables();
     Q_EMIT programEnded();
 }

@@ -30,6 +30,7 @@ class MainPage;
 class NewPasswordWindow;
 class PersonPages;
 class PersonStore;
+class RelatedFiles;
 class SettingsPage;
 class StartChooser;
 class TabSwitchGuard;
@@ -56,6 +57,10 @@ public:
     const AppState &state() const override { return m_state; }
     AppSettings &settings() override { return *m_settings; }
     PersonStore &store() override { return *m_store; }
+    // The related files of the open database and the files whose references were removed.
+    RelatedFiles &relatedFiles() const { return *m_relatedFiles; }
+    // Deletes the related files no record refers to any more; part of every close of a database.
+    void purgeRelatedFiles();
 
     RelationTreeWidget *mainTree() const override { return m_mainTree; }
     RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<PersonStore> m_store;
     std::unique_ptr<DatabaseFlows> m_database;
+    std::unique_ptr<RelatedFiles> m_relatedFiles;
 
     CommandBars *m_commands = nullptr;
     TrayIcon *m_tray = nullptr;

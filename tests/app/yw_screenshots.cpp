@@ -2,13 +2,18 @@
 // under a display of the wanted size (scripts/screenshots.sh uses Xvfb); the pictures go into the folder given as
 // the only argument.
 #include "app/AboutWindow.h"
-#include "workspace/MainPage.h"
 #include "app/MainWindow.h"
+#include "files/RelatedFilesPage.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
+#include "workspace/MainPage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -32,6 +37,87 @@ QPixmap screenShot()
 {
     settle();
     return QGuiApplication::primaryScreen()->grabWindow(0);
+}
+
+// Pictures drawn here for the sample person: a sky over the sea, a cake with candles, a faded portrait frame.
+QImage samplePicture(int which)
+{
+    QImage picture(which == 2 ? QSize(300, 400) : QSize(480, 320), QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF all = picture.rect();
+    if (which == 0) {
+        QLinearGradient sky(0, 0, 0, all.height());
+        sky.setColorAt(0, QColor(0x7e, 0xc8, 0xf0));
+        sky.setColorAt(0.6, QColor(0xd8, 0xee, 0xfa));
+        sky.setColorAt(0.61, QColor(0x2f, 0x7f, 0xb5));
+        sky.setColorAt(1, QColor(0x1d, 0x4f, 0x80));
+        p.fillRect(all, sky);
+        p.setBrush(QColor(0xff, 0xd2, 0x4a));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(all.width() * 0.72, all.height() * 0.3), 40, 40);
+    } else if (which == 1) {
+        p.fillRect(all, QColor(0xfb, 0xe3, 0xe8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xf5, 0xf0, 0xe6));
+        p.drawRoundedRect(QRectF(120, 170, 240, 110), 16, 16);
+        p.setBrush(QColor(0xe0, 0x5a, 0x7a));
+        p.drawRect(QRectF(120, 200, 240, 18));
+        for (int i = 0; i < 5; ++i) {
+            p.setBrush(QColor(0x6a, 0x9f, 0xd8));
+            p.drawRect(QRectF(160 + i * 40, 120, 10, 50));
+            p.setBrush(QColor(0xff, 0xa6, 0x2b));
+            p.drawEllipse(QPointF(165 + i * 40, 110), 7, 11);
+        }
+    } else {
+        p.fillRect(all, QColor(0xb9, 0x9b, 0x74));
+        p.fillRect(all.adjusted(24, 24, -24, -24), QColor(0xe9, 0xdd, 0xc7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x8c, 0x73, 0x58));
+        p.drawEllipse(QPointF(150, 160), 55, 65);
+        p.drawRoundedRect(QRectF(70, 240, 160, 120), 60, 60);
+    }
+    p.end();
+    return picture;
+}
+
+// Documents and pictures for the root person, added through the page the way a user adds them.
+void addSampleFiles(MainWindowHarness &h, MainWindow &w)
+{
+    const QString folder = h.run.filePath(QStringLiteral("样例资料"));
+    QDir().mkpath(folder);
+    QStringList documents;
+    for (const char *name : {"年度总结.docx", "会议纪要.pdf", "通讯录.xlsx", "旅行计划.txt", "老同学名单.html"}) {
+        const QString path = folder + u'/' + QString::fromUtf8(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(name) + '\n');
+        documents << path;
+    }
+    QStringList pictures;
+    const char *pictureNames[] = {"海边.png", "生日聚会.png", "老照片.png"};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = folder + u'/' + QString::fromUtf8(pictureNames[i]);
+        samplePicture(i).save(path);
+        pictures << path;
+    }
+    auto *page = qobject_cast<RelatedFilesPage *>(w.page(Page::RelatedFiles));
+    w.showPage(Page::RelatedFiles);
+    settle();
+    h.dialogs.fileLists.push_back(documents);
+    page->addFiles(RelatedFilesPage::Documents);
+    h.dialogs.fileLists.push_back(pictures);
+    page->addFiles(RelatedFilesPage::Pictures);
+    QListWidget *list = page->list(RelatedFilesPage::Pictures);
+    waitFor([list] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->item(row)->data(Qt::UserRole + 1).toBool())
+                return false;
+        }
+        return true;
+    });
+    w.showPage(Page::General);
+    settle();
 }
 
 } // namespace
@@ -63,6 +149,7 @@ int main(int argc, char *argv[])
     ok &= save(screenShot(), out, QStringLiteral("new-password"));
     if (QWidget *passwordWindow = MainWindowHarness::topLevel(QStringLiteral("是否为新数据库设置密码")))
         passwordWindow->close();
+    addSampleFiles(h, w);
 
     for (int index = 0; index < Page::Count; ++index) {
         w.showPage(index);
@@ -73,6 +160,11 @@ int main(int argc, char *argv[])
         if (index == Page::Settings)
             ok &= save(w.grab(), out, QStringLiteral("settings"));
     }
+
+    // The related-files page once more, with its pictures.
+    w.showPage(Page::RelatedFiles);
+    qobject_cast<RelatedFilesPage *>(w.page(Page::RelatedFiles))->subTabs()->setCurrentIndex(1);
+    ok &= save(w.grab(), out, QStringLiteral("related-files-pictures"));
 
     AboutWindow about(&w);
     about.show();
