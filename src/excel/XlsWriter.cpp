@@ -316,8 +316,7 @@ private:
 
     static QByteArray compoundFile(const QByteArray &workbook)
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { gsf_init(); });
+        initGsf();
         GsfOutput *memory = gsf_output_memory_new();
         GsfOutfile *ole = gsf_outfile_msole_new(memory);
         QByteArray file;
@@ -350,6 +349,12 @@ private:
 };
 
 } // namespace
+
+void initGsf()
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { gsf_init(); });
+}
 
 std::unique_ptr<OutputBook> createXls()
 {

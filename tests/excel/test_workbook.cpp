@@ -191,6 +191,14 @@ $ws->write_number(0, 8, 12.5, $fixed);
 $ws->write_blank(0, 9, $fixed);
 $ws->write_string(0, 10, '110101199003071234');
 $ws->write_string(2, 0, '第三行 张 三');
+# Formula results, and logical and error cells (BOOLERR records, which WriteExcel has no call for). The blank cell
+# keeps them inside the sheet's recorded dimensions.
+$ws->write_formula(1, 0, '=1+1', undef, 2);
+$ws->write_formula(1, 1, '=DATE(2024,3,7)', $date, 45358);
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 2, 15, 1, 0));
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 3, 15, 0, 0));
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 4, 15, 7, 1));
+$ws->write_blank(1, 11, $fixed);
 $wb->add_worksheet('第二页')->write_string(1, 1, '二');
 $wb->close;
 )",
@@ -214,6 +222,11 @@ $wb->close;
                  {0, 8, "12.5"},
                  {0, 9, ""},
                  {0, 10, "110101199003071234"},
+                 {1, 0, "2"},
+                 {1, 1, "2024年3月7日"},
+                 {1, 2, "真"},
+                 {1, 3, "假"},
+                 {1, 4, ""},
                  {2, 0, "第三行 张 三"},
                  {99, 99, ""}});
     expectCells(*book, 1, {{1, 1, "二"}});
