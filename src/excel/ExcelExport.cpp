@@ -18,6 +18,9 @@ namespace
 
 const QString CareerField = QStringLiteral("职业类型");
 
+// Up to this many people are looked up one by one; more are read in one pass over the store.
+constexpr size_t DirectLookups = 256;
+
 // Rows looked at to size the columns; the widths only need to fit what the user sees first.
 constexpr int WidthSampleRows = 200;
 
@@ -116,14 +119,9 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
     if (entries.empty() || fields.empty())
         return table;
 
-    // One pass over the store reads every exported person: the first record with each number, as a search from
-    // the first record finds it.
-    QStringList columns = {Field::ItemNumber, CareerField};
+    QStringList names;
     for (int f : fields)
-        columns.append(PersonRecord::schema()[size_t(f - 1)].name);
-    QHash<int, std::vector<size_t>> wanted;
-    for (size_t i = 0; i < entries.size(); ++i)
-        wanted[entries[i].number].push_back(i);
+        names.append(PersonRecord::schema()[size_t(f - 1)].name);
     // For each career type met: for each field, the header columns that take its value.
     QHash<QString, std::vector<std::vector<int>>> placesByType;
     auto placesFor = [&](const QString &type) -> const std::vector<std::vector<int>> & {
@@ -137,34 +135,57 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
                 if (table.header.at(j) == text)
                     places[k].push_back(j);
         }
-        return placesByType.insert(type, std::move(places)).value();
+        return placesByType.insert(type, places).value();
     };
-    std::vector<std::optional<QStringList>> rows(entries.size());
-    int found = 0;
-    const int total = int(entries.size());
-    store.scan(columns, [&](const ScanRow &r) {
-        const auto it = wanted.find(r.integer(0));
-        if (it == wanted.end())
-            return true;
+    // The row of a person from the career type and the value of field k.
+    auto rowOf = [&](const QString &type, const std::function<QString(size_t)> &value) {
         QStringList row;
         row.resize(table.header.size());
-        const auto &places = placesFor(r.text(1));
+        const auto &places = placesFor(type);
         for (size_t k = 0; k < fields.size(); ++k) {
             if (places[k].empty())
                 continue;
-            const QString value = r.text(int(k) + 2);
+            const QString text = value(k);
             for (int j : places[k])
-                row[j] = value;
+                row[j] = text;
         }
-        for (size_t i : it.value()) {
-            rows[i] = row;
-            ++found;
+        return row;
+    };
+    const int total = int(entries.size());
+    std::vector<std::optional<QStringList>> rows(entries.size());
+
+    if (entries.size() <= DirectLookups) {
+        // A few people: each found by its number from the first record on.
+        for (int i = 0; i < total; ++i) {
+            store.goFirst();
+            if (store.find(Field::ItemNumber, entries[size_t(i)].number))
+                rows[size_t(i)] = rowOf(store.read(CareerField).toString(),
+                                        [&](size_t k) { return store.read(names.at(qsizetype(k))).toString(); });
+            if (progress && i + 1 == total)
+                progress(total, total);
         }
-        wanted.erase(it);
-        if (progress && (found % 256 == 0 || wanted.isEmpty()))
-            progress(found, total);
-        return !wanted.isEmpty();
-    });
+    } else {
+        // Many people: one pass over the store reads them all, taking the first record with each number, as a
+        // search from the first record would.
+        QHash<int, std::vector<size_t>> wanted;
+        for (size_t i = 0; i < entries.size(); ++i)
+            wanted[entries[i].number].push_back(i);
+        int found = 0;
+        store.scan(QStringList{Field::ItemNumber, CareerField} + names, [&](const ScanRow &r) {
+            const auto it = wanted.find(r.integer(0));
+            if (it == wanted.end())
+                return true;
+            const QStringList row = rowOf(r.text(1), [&](size_t k) { return r.text(int(k) + 2); });
+            for (size_t i : it.value()) {
+                rows[i] = row;
+                ++found;
+            }
+            wanted.erase(it);
+            if (progress && (found % 256 == 0 || wanted.isEmpty()))
+                progress(found, total);
+            return !wanted.isEmpty();
+        });
+    }
     for (auto &row : rows)
         if (row)
             table.rows.push_back(std::move(*row));

@@ -108,7 +108,7 @@ public:
             return QString::fromLatin1(p, n);
         QString text(n, Qt::Uninitialized);
         for (int i = 0; i < n; ++i)
-            text[i] = QChar(char16_t(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8)));
+            text[i] = QChar(char16_t(quint8(p[2 * qsizetype(i)]) | (quint8(p[2 * qsizetype(i) + 1]) << 8)));
         return text;
     }
 

@@ -62,7 +62,14 @@ public:
         temporary.close();
         const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
-        lxw_workbook *workbook = workbook_new(temporaryName.constData());
+        // Rows go to the library in order and are written out one by one, with their texts inline: a table of
+        // shared strings costs a tree search per cell, which at a hundred thousand people takes seconds.
+        const auto byRow = [](const Cell &a, const Cell &b) { return a.row < b.row; };
+        if (!std::is_sorted(m_cells.begin(), m_cells.end(), byRow))
+            std::stable_sort(m_cells.begin(), m_cells.end(), byRow);
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *workbook = workbook_new_opt(temporaryName.constData(), &options);
         if (!workbook)
             return fail(writeFailedReason(path, QString()));
         // The first format of a workbook is its default ("Normal") style.

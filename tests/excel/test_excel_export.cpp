@@ -27,7 +27,7 @@ protected:
     void SetUp() override { createOpen(); }
 
     void person(int number, const QString &name, const QString &career,
-                std::vector<std::pair<QString, QString>> more = {})
+                const std::vector<std::pair<QString, QString>> &more = {})
     {
         PersonRecord r;
         r.setValue(Field::ItemNumber, number);
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(store.appendRecord(r));
     }
 
-    static std::vector<ex::Column> ticked(const std::optional<QString> &category, QStringList captions)
+    static std::vector<ex::Column> ticked(const std::optional<QString> &category, const QStringList &captions)
     {
         std::vector<ex::Column> chosen;
         for (const ex::Column &c : ex::columnsFor(category))
@@ -81,7 +81,7 @@ TEST_F(ExportTest, ChildrenOfAGroupAreItsPersonsOnly)
 
 TEST_F(ExportTest, CategoriesAndCaptions)
 {
-    auto entries = [](QStringList types) {
+    auto entries = [](const QStringList &types) {
         std::vector<ex::Entry> list;
         for (const QString &t : types)
             list.push_back({1, t});
@@ -157,6 +157,15 @@ TEST_F(ExportTest, ValuesGoUnderTheCaptionsOfThePersonsOwnCareer)
     // The student's "单位名称" is captioned "学校名称", which is no column.
     EXPECT_EQ(table.rows[1], (QStringList{QStringLiteral("学 生"), QString(), QStringLiteral("100001"), QString()}));
     EXPECT_EQ(table.rows[2], (QStringList{QStringLiteral("无类型"), QStringLiteral("某公司"), QString(), QString()}));
+
+    // A long list is read in one pass over the store, with the same rows in the same order.
+    std::vector<ex::Entry> many;
+    for (int i = 0; i < 100; ++i)
+        many.insert(many.end(), entries.begin(), entries.end());
+    const ex::Table long_ = ex::buildTable(store, many, columns);
+    ASSERT_EQ(long_.rows.size(), 300u);
+    for (size_t i = 0; i < long_.rows.size(); ++i)
+        ASSERT_EQ(long_.rows[i], table.rows[i % 3]) << i;
 
     // The same people under the civil-servant captions, as when nobody lacks a career type.
     const auto civil = ex::buildTable(store, {entries[0], entries[1]},
