@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -22,6 +23,16 @@ namespace
 
 constexpr int XlsxMaxRows = 1048576;
 constexpr int XlsxMaxColumns = 16384;
+
+// A text that looks like the package's escape for a character ("_x0041_") would be read back as that character, so
+// its underscore is escaped itself.
+QString withEscapesProtected(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_([xX][0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escape, QStringLiteral("_x005F_\\1"));
+}
 
 class XlsxBook : public OutputBook
 {
@@ -93,7 +104,7 @@ public:
             if (c.text.isEmpty()) {
                 result = worksheet_write_blank(sheet, lxw_row_t(c.row), lxw_col_t(c.column), text);
             } else {
-                const QByteArray utf8 = c.text.toUtf8();
+                const QByteArray utf8 = withEscapesProtected(c.text).toUtf8();
                 result = worksheet_write_string(sheet, lxw_row_t(c.row), lxw_col_t(c.column), utf8.constData(), text);
             }
         }

@@ -463,6 +463,26 @@ TEST_F(WorkbookTest, OurXlsxOpensInXlrdOpenpyxlAndOurReader)
         }
 }
 
+// Control characters and texts that look like the package's character escapes come back unchanged.
+TEST_F(WorkbookTest, XlsxTextsThatLookLikeEscapesSurvive)
+{
+    const QString file = path(QStringLiteral("escape.xlsx"));
+    const std::vector<QStringList> rows = {{QStringLiteral("_x0041_"),
+                                            QStringLiteral("a") + QChar(1) + QStringLiteral("b"),
+                                            QStringLiteral("_X0042_ & <c>\r\n")}};
+    auto out = bridge.create(BookFormat::Xlsx);
+    writeRows(*out, rows);
+    QString error;
+    ASSERT_TRUE(out->save(file, &error)) << error.toStdString();
+    const QJsonArray xlrd = readWith(python(XlrdDump, {file}), &error);
+    ASSERT_EQ(xlrd.size(), 1) << error.toStdString();
+    expectRows(cellsOf(xlrd.at(0).toObject()), rows, "xlrd");
+    const auto back = bridge.open(file, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(back->cellText(0, 0, c), rows[0].at(c));
+}
+
 TEST_F(WorkbookTest, SaveFailuresAreReportedAndLeaveNothingBehind)
 {
     const QString notAFolder = path(QStringLiteral("文件"));
