@@ -39,8 +39,8 @@ public:
     virtual int maxColumns() const = 0;
     // Width in characters of the default font.
     virtual void setColumnWidth(int column, double characters) = 0;
-    // An empty text leaves a blank cell in the format. A cell outside the format's limits makes save() fail; a
-    // text longer than a cell holds (32,767 characters) is cut there.
+    // An empty text leaves the cell empty (and clears an earlier text there). A cell outside the format's limits
+    // makes save() fail; a text longer than a cell holds (32,767 characters) is cut there.
     virtual void writeText(int row, int column, const QString &text) = 0;
     // Writes the whole file at once. The file appears complete or not at all: an existing file is replaced only
     // when the new one has been written. On failure the reason, in the user's words, goes into error.

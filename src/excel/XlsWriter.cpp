@@ -3,7 +3,7 @@
 //   globals: BOF, CODEPAGE (UTF-16), WINDOW1, four FONT records (all "宋体" 10), the fifteen style XFs and the
 //            default cell XF every workbook carries, one cell XF with wrapping, STYLE "Normal", BOUNDSHEET
 //            "sheet1", SST (continued in CONTINUE records), EXTSST, EOF;
-//   sheet:   BOF, COLINFO per sized column, DIMENSIONS, LABELSST or BLANK cells in row order, WINDOW2, EOF.
+//   sheet:   BOF, COLINFO per sized column, DIMENSIONS, LABELSST cells in row order, WINDOW2, EOF.
 // Strings are stored uncompressed (UTF-16). The whole file is built in memory and written by QSaveFile.
 #include "excel/WorkbookFormats.h"
 
@@ -173,7 +173,7 @@ private:
     struct Cell {
         int row;
         int column;
-        int string; // -1 for a blank cell
+        int string; // -1 for an empty text, which leaves the cell empty
     };
 
     QByteArray workbookStream()
@@ -284,6 +284,8 @@ private:
         }
         int rows = 0, columns = 0;
         for (const Cell &c : m_cells) {
+            if (c.string < 0)
+                continue;
             rows = std::max(rows, c.row + 1);
             columns = std::max(columns, c.column + 1);
         }
@@ -299,16 +301,14 @@ private:
             // A later write to the same cell wins.
             if (i + 1 < m_cells.size() && m_cells[i + 1].row == c.row && m_cells[i + 1].column == c.column)
                 continue;
+            if (c.string < 0)
+                continue;
             Bytes b;
             b.u16(c.row);
             b.u16(c.column);
             b.u16(TextXf);
-            if (c.string < 0) {
-                s.record(0x0201, b.data); // BLANK
-            } else {
-                b.u32(quint32(c.string));
-                s.record(0x00FD, b.data); // LABELSST
-            }
+            b.u32(quint32(c.string));
+            s.record(0x00FD, b.data); // LABELSST
         }
         s.record(0x023E, QByteArray::fromHex("b60600000000400000000000000000000000"));
         s.record(0x000A, {});

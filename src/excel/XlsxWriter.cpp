@@ -75,9 +75,11 @@ public:
 
         // Rows go to the library in order and are written out one by one, with their texts inline: a table of
         // shared strings costs a tree search per cell, which at a hundred thousand people takes seconds.
-        const auto byRow = [](const Cell &a, const Cell &b) { return a.row < b.row; };
-        if (!std::is_sorted(m_cells.begin(), m_cells.end(), byRow))
-            std::stable_sort(m_cells.begin(), m_cells.end(), byRow);
+        const auto inOrder = [](const Cell &a, const Cell &b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        };
+        if (!std::is_sorted(m_cells.begin(), m_cells.end(), inOrder))
+            std::stable_sort(m_cells.begin(), m_cells.end(), inOrder);
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
         lxw_workbook *workbook = workbook_new_opt(temporaryName.constData(), &options);
@@ -98,15 +100,15 @@ public:
         for (const auto &[column, width] : m_widths)
             if (result == LXW_NO_ERROR)
                 result = worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr);
-        for (const Cell &c : m_cells) {
-            if (result != LXW_NO_ERROR)
-                break;
-            if (c.text.isEmpty()) {
-                result = worksheet_write_blank(sheet, lxw_row_t(c.row), lxw_col_t(c.column), text);
-            } else {
-                const QByteArray utf8 = withEscapesProtected(c.text).toUtf8();
-                result = worksheet_write_string(sheet, lxw_row_t(c.row), lxw_col_t(c.column), utf8.constData(), text);
-            }
+        for (size_t i = 0; i < m_cells.size() && result == LXW_NO_ERROR; ++i) {
+            const Cell &c = m_cells[i];
+            // A later write to the same cell wins; an empty text leaves nothing.
+            const bool replaced =
+                i + 1 < m_cells.size() && m_cells[i + 1].row == c.row && m_cells[i + 1].column == c.column;
+            if (replaced || c.text.isEmpty())
+                continue;
+            const QByteArray utf8 = withEscapesProtected(c.text).toUtf8();
+            result = worksheet_write_string(sheet, lxw_row_t(c.row), lxw_col_t(c.column), utf8.constData(), text);
         }
         const lxw_error closed = workbook_close(workbook); // frees the workbook in every case
         if (result == LXW_NO_ERROR)

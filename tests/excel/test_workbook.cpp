@@ -367,6 +367,9 @@ std::vector<QStringList> sampleRows()
 
 void writeRows(OutputBook &book, const std::vector<QStringList> &rows)
 {
+    // Overwritten below: by an empty text, which clears it, and by the right text.
+    book.writeText(1, 2, QStringLiteral("旧"));
+    book.writeText(1, 0, QStringLiteral("旧"));
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < rows[size_t(r)].size(); ++c)
             book.writeText(r, c, rows[size_t(r)].at(c));
@@ -471,7 +474,8 @@ TEST_F(WorkbookTest, XlsxTextsThatLookLikeEscapesSurvive)
                                             QStringLiteral("a") + QChar(1) + QStringLiteral("b"),
                                             QStringLiteral("_X0042_ & <c>\r\n")}};
     auto out = bridge.create(BookFormat::Xlsx);
-    writeRows(*out, rows);
+    for (int c = 0; c < 3; ++c)
+        out->writeText(0, c, rows[0].at(c));
     QString error;
     ASSERT_TRUE(out->save(file, &error)) << error.toStdString();
     const QJsonArray xlrd = readWith(python(XlrdDump, {file}), &error);
