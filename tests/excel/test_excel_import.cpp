@@ -326,6 +326,24 @@ TEST_F(ImportStoreTest, AFailureHalfWayLeavesTheStoreAsItWas)
     EXPECT_EQ(store.recordCount(), before + 5);
 }
 
+// A process that dies in the middle of an import leaves the file as it was.
+TEST_F(ImportStoreTest, ACrashHalfWayLeavesTheFileAsItWas)
+{
+    const int before = store.recordCount();
+    store.close();
+    ToolRun run = runTool(QStringLiteral(IMPORT_PROBE), {path(), QStringLiteral("2000"), QStringLiteral("1024")});
+    EXPECT_EQ(run.exitCode, 9) << run.err.constData();
+    ASSERT_EQ(store.open(path(), QString(), ShareMode::Exclusive), OpenResult::Success);
+    EXPECT_EQ(store.recordCount(), before);
+    EXPECT_EQ(childlist::decode(tree.record(1)->children), (std::vector<int>{5, 20}));
+    store.close();
+    run = runTool(QStringLiteral(IMPORT_PROBE), {path(), QStringLiteral("2000"), QStringLiteral("99999")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_EQ(store.open(path(), QString(), ShareMode::Exclusive), OpenResult::Success);
+    EXPECT_EQ(store.recordCount(), before + 2000);
+    EXPECT_EQ(childlist::count(tree.record(1)->children), 2002);
+}
+
 // The whole way from files made by other programs: numbers typed into a phone column, real dates in a birthday
 // column, a spaced name header.
 TEST_F(ImportStoreTest, WorkbooksFromOtherProgramsImportAsShown)
