@@ -47,6 +47,11 @@ int TreeStore::highestNumber() const
     return m_store.readNote(HighestNumberNote).toInt();
 }
 
+bool TreeStore::raiseHighestNumber(int number)
+{
+    return number <= highestNumber() || m_store.writeNote(HighestNumberNote, QString::number(number));
+}
+
 int TreeStore::allocateTopPosition() const
 {
     return maxTopPosition() + 1;
@@ -102,9 +107,7 @@ bool TreeStore::addRecord(int number, const QString &caption, const QString &gen
     StoreTransaction tx(m_store);
     if (!m_store.addBlankRecord() || !m_store.write(values))
         return false;
-    if (number > highestNumber() && !m_store.writeNote(HighestNumberNote, QString::number(number)))
-        return false;
-    return tx.commit();
+    return raiseHighestNumber(number) && tx.commit();
 }
 
 bool TreeStore::openTopPosition(int position)

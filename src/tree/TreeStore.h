@@ -56,6 +56,9 @@ public:
     int maxTopPosition() const;
     // The highest number ever given to a record of this file (0 for a file that never recorded one).
     int highestNumber() const;
+    // Records that numbers up to this one have been handed out; for records added other than through addRecord,
+    // in the same transaction as they are.
+    bool raiseHighestNumber(int number);
 
     std::optional<TreeRecord> record(int number);
     // The records shown at top level, in position order: for each position from 1 to the largest, the first

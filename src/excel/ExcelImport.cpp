@@ -1,0 +1,357 @@
+#include "excel/ExcelImport.h"
+
+#include "common/DateText.h"
+#include "common/ListSeparators.h"
+#include "common/Numbers.h"
+#include "common/TextRules.h"
+#include "store/PersonStore.h"
+#include "tree/ChildList.h"
+#include "tree/TreeStore.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace yw::excelimport
+{
+
+namespace
+{
+
+const QString AgeTarget = QStringLiteral("年龄");
+const QString IdTarget = QStringLiteral("身份证");
+const QString BirthdayField = QStringLiteral("出生日");
+const QString CareerField = QStringLiteral("职业类型");
+
+// Five empty cells in a row end a header row and the name column.
+constexpr int EmptyRun = 5;
+
+// The field of every accepted header text.
+const QHash<QString, QString> &headerTable()
+{
+    static const QHash<QString, QString> table = [] {
+        const std::vector<std::pair<const char16_t *, std::vector<const char16_t *>>> rows = {
+            {u"年龄", {u"年龄", u"岁", u"岁数"}},
+            {u"身份证", {u"身份证号", u"身份证号码", u"身份证件号", u"身份证"}},
+            {u"姓名", {u"姓名", u"名字", u"用户名", u"用户姓名", u"客户名", u"客户姓名"}},
+            {u"性别", {u"性别", u"男女"}},
+            {u"出生日", {u"生日", u"出生日", u"出生日期", u"出生年月日"}},
+            {u"婚姻", {u"婚姻", u"婚否", u"结婚", u"已婚", u"未婚", u"成家"}},
+            {u"个人电话",
+             {u"手机", u"手机号", u"手机号码", u"移动电话", u"个人电话", u"电话号码", u"私人电话", u"手机1", u"手机号1",
+              u"手机号码1", u"移动电话1", u"个人电话1", u"电话号码1", u"私人电话1"}},
+            {u"个人电话2",
+             {u"手机2", u"手机号2", u"手机号码2", u"移动电话2", u"个人电话2", u"电话号码2", u"私人电话2"}},
+            {u"QQ号", {u"QQ", u"QQ号", u"腾讯QQ"}},
+            {u"微信号", {u"微信", u"微信号"}},
+            {u"个人电邮", {u"电子信箱",     u"电子邮箱",     u"电子邮件",      u"电子邮件地址", u"常用邮箱",
+                           u"常用电子邮箱", u"常用电子信箱", u"E-mail",        u"e-mail",       u"Email",
+                           u"email",        u"常用E-mail",   u"常用用e-mail",  u"E-mail地址",   u"e-mail地址",
+                           u"电子信箱1",    u"电子邮箱1",    u"电子邮件地址1", u"E-mail1",      u"e-mail1"}},
+            {u"个人电邮2",
+             {u"电子信箱2", u"电子邮箱2", u"E-mail2", u"e-mail2", u"备用E-mail", u"备用Email", u"备用e-mail",
+              u"备用Email地址", u"备用e-mail地址", u"备用电子信箱", u"备用电子邮箱", u"备用信箱", u"备用邮箱",
+              u"备用电子邮件地址", u"备用邮件地址"}},
+            {u"个人主页", {u"个人主页", u"个人网页", u"个人网站", u"个人主页1", u"个人网页1", u"个人网站1"}},
+            {u"个人主页2", {u"个人主页2", u"个人网页2", u"个人网站2"}},
+            {u"称呼称谓", {u"称呼称谓", u"称呼", u"称谓"}},
+            {u"与己关系", {u"与己关系", u"关系"}},
+            {u"居住地址", {u"居住地址", u"住址", u"居住地"}},
+            {u"工作地址", {u"工作地址", u"工作地点", u"做事地点", u"办事地点"}},
+            {u"通讯地址", {u"通讯地址", u"通信地址"}},
+            {u"一般备注", {u"一般备注", u"备注"}},
+            {u"英文名", {u"英文名"}},
+            {u"网名", {u"网名"}},
+            {u"昵称", {u"昵称"}},
+            {u"身高体重", {u"身高体重", u"身高"}},
+            {u"爱好", {u"爱好", u"嗜好", u"兴趣"}},
+            {u"特长", {u"特长", u"擅长"}},
+            {u"学历", {u"学历", u"最高学历"}},
+            {u"毕业院校", {u"毕业院校", u"毕业学校"}},
+            {u"配偶", {u"配偶", u"爱人", u"丈夫", u"老公", u"妻子", u"老婆"}},
+            {u"家庭成员", {u"家庭成员", u"家人"}},
+            {u"家庭住址", {u"家庭住址", u"家庭地址", u"家庭地点"}},
+            {u"家址邮编", {u"家址邮编", u"家庭邮编"}},
+            {u"国家地区", {u"国家地区", u"地区", u"国家"}},
+            {u"家庭电话", {u"家庭电话"}},
+            {u"家庭电话2", {u"家庭电话2"}},
+            {u"个人备注", {u"个人备注"}},
+            {u"职业类型", {u"职业类型"}},
+            {u"单位名称", {u"单位名称", u"商户名称", u"打工单位", u"生产单位", u"学校名称"}},
+            {u"单位地址", {u"单位地址", u"商户地址", u"学校地址"}},
+            {u"单位邮编", {u"单位邮编", u"邮编"}},
+            {u"职业", {u"职业", u"职业/工种", u"专业"}},
+            {u"职位", {u"职位", u"职务"}},
+            {u"部门", {u"部门", u"业务范围", u"生产项目", u"届/系"}},
+            {u"办公室", {u"办公室", u"主要产品", u"岗位", u"班级"}},
+            {u"领导", {u"领导", u"负责人", u"领导/老板", u"老板", u"主管", u"科主任", u"车间主任", u"经理"}},
+            {u"同事", {u"同事", u"同学", u"主要人员", u"战友", u"同事/战友", u"主要成员"}},
+            {u"工作内容", {u"工作内容", u"工作范围", u"专业简介"}},
+            {u"单位电话", {u"单位电话", u"业务电话", u"学校电话"}},
+            {u"单位电话2", {u"单位电话2", u"业务电话2", u"学校电话2"}},
+            {u"客服微信", {u"客服微信", u"业务微信"}},
+            {u"客服QQ", {u"客服QQ", u"业务QQ"}},
+            {u"单位电邮", {u"单位电邮", u"业务电邮", u"学校电邮"}},
+            {u"单位电邮2", {u"单位电邮2", u"业务电邮2", u"学校电邮2"}},
+            {u"单位主页", {u"单位主页", u"业务主页", u"学校主页"}},
+            {u"单位主页2", {u"单位主页2", u"业务主页2", u"学校主页2"}},
+            {u"职业备注", {u"职业备注"}},
+        };
+        QHash<QString, QString> t;
+        for (const auto &[target, headers] : rows)
+            for (const char16_t *h : headers)
+                t.insert(QString::fromUtf16(h), QString::fromUtf16(target));
+        return t;
+    }();
+    return table;
+}
+
+const QHash<QString, QString> &careerTable()
+{
+    static const QHash<QString, QString> table = [] {
+        const std::vector<std::pair<const char16_t *, std::vector<const char16_t *>>> rows = {
+            {u"政府机关单位人员",
+             {u"政府机关单位人员", u"行政", u"警察", u"城市管理", u"检察官", u"法官", u"城管", u"官员", u"执法"}},
+            {u"企业事业单位人员",
+             {u"企业事业单位人员", u"企业", u"事业", u"医生", u"教师", u"教授", u"护士", u"卫生", u"防疫"}},
+            {u"农林牧渔业", {u"农林牧渔业", u"农民", u"农业", u"林业", u"牧民", u"渔民", u"渔业"}},
+            {u"个体、自由职业", {u"个体、自由职业", u"个体户", u"自由职业", u"商人"}},
+            {u"打工者", {u"打工者", u"打工", u"打工仔", u"临时工"}},
+            {u"部队", {u"部队", u"军人", u"军队"}},
+            {u"学生", {u"学生", u"大学生", u"中学生", u"小学生"}},
+        };
+        QHash<QString, QString> t;
+        for (const auto &[stored, texts] : rows)
+            for (const char16_t *text : texts)
+                t.insert(QString::fromUtf16(text), QString::fromUtf16(stored));
+        return t;
+    }();
+    return table;
+}
+
+QString cell(const InputBook &book, int sheet, int row, int column)
+{
+    return cleanedCell(book.cellText(sheet, row, column));
+}
+
+bool hasNameHeader(const InputBook &book, int sheet)
+{
+    for (int column = 0, empty = 0; empty < EmptyRun; ++column) {
+        const QString header = cell(book, sheet, 0, column);
+        if (header.isEmpty()) {
+            ++empty;
+            continue;
+        }
+        empty = 0;
+        if (isNameHeader(header))
+            return true;
+    }
+    return false;
+}
+
+// The first of count consecutive item numbers for new records: every number the import hands out comes from here.
+// The file's highest number is raised over all of them in the import's transaction, so none is ever reused.
+int reserveItemNumbers(PersonStore &store, int count)
+{
+    TreeStore tree(store);
+    const int first = tree.allocateItemNumber();
+    return count <= 0 || tree.raiseHighestNumber(first + count - 1) ? first : -1;
+}
+
+} // namespace
+
+QString targetOfHeader(const QString &header)
+{
+    return headerTable().value(header);
+}
+
+bool isNameHeader(const QString &header)
+{
+    return targetOfHeader(header) == Field::Name;
+}
+
+QString normalisedCareerType(const QString &text)
+{
+    return careerTable().value(text);
+}
+
+QString normalisedGender(const QString &text)
+{
+    if (text == Gender::Male || text == QStringLiteral("男性"))
+        return Gender::Male;
+    if (text == Gender::Female || text == QStringLiteral("女性"))
+        return Gender::Female;
+    return Gender::Unknown;
+}
+
+QString cleanedCell(const QString &text)
+{
+    return text::removeListSeparators(text::removeAllSpaces(text));
+}
+
+QDate parseDate(const QString &text)
+{
+    // Spaces are gone by now, so a time of day follows the date directly.
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})(?:年(\\d{1,2})月(\\d{1,2})日?|([-/.])(\\d{1,2})\\4(\\d{1,2})|(\\d{2})(\\d{2}))"
+                       "(?:[T]?\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const int year = m.captured(1).toInt();
+    for (int first : {2, 5, 7})
+        if (m.hasCaptured(first) && !m.captured(first).isEmpty())
+            return QDate(year, m.captured(first).toInt(), m.captured(first + 1).toInt());
+    return {};
+}
+
+QDate birthdayOfIdNumber(const QString &idNumber, const QDate &today)
+{
+    const QString digits = idNumber.mid(6, 8);
+    static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+    if (!eight.match(digits).hasMatch())
+        return {};
+    const QDate date(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+    return date.isValid() && date <= today ? date : QDate();
+}
+
+QDate birthdayOfAge(const QString &age, const QDate &today)
+{
+    QString number = age;
+    number.remove(QStringLiteral("岁"));
+    number = number.trimmed();
+    if (number.isEmpty() || !number.at(0).isDigit())
+        return {};
+    const qint64 years = num::truncToInt(num::leadingNumber(number));
+    return years <= 9999 ? today.addYears(-int(years)) : QDate();
+}
+
+ImportSheet readSheet(const InputBook *book, const QDate &today)
+{
+    ImportSheet result;
+    if (!book)
+        return result;
+    for (int s = 0; s < book->sheetCount() && result.sheet < 0; ++s)
+        if (hasNameHeader(*book, s))
+            result.sheet = s;
+    if (result.sheet < 0)
+        return result;
+    const int sheet = result.sheet;
+
+    QHash<QString, int> columns; // target → column; a later (further right) column replaces an earlier one
+    for (int column = 0, empty = 0; empty < EmptyRun; ++column) {
+        const QString header = cell(*book, sheet, 0, column);
+        if (header.isEmpty()) {
+            ++empty;
+            continue;
+        }
+        empty = 0;
+        if (const QString target = targetOfHeader(header); !target.isEmpty())
+            columns.insert(target, column);
+    }
+    const int nameColumn = columns.value(Field::Name);
+
+    int last = 0;
+    for (int row = 0, empty = 0; empty < EmptyRun; ++row) {
+        if (cell(*book, sheet, row, nameColumn).isEmpty()) {
+            ++empty;
+        } else {
+            empty = 0;
+            last = row;
+        }
+    }
+    if (last < 1) {
+        result.status = ImportSheet::Status::HeaderOnly;
+        return result;
+    }
+
+    // The plain fields in schema order, so that every row writes them in the same order.
+    std::vector<std::pair<QString, int>> plain;
+    for (const FieldSpec &f : PersonRecord::schema())
+        if (f.name != Field::Name && f.name != Field::GenderField && f.name != BirthdayField &&
+            columns.contains(f.name))
+            plain.emplace_back(f.name, columns.value(f.name));
+    const auto column = [&](const QString &target) { return columns.contains(target) ? columns.value(target) : -1; };
+    const int genderColumn = column(Field::GenderField);
+    const int birthdayColumn = column(BirthdayField);
+    const int idColumn = column(IdTarget);
+    const int ageColumn = column(AgeTarget);
+
+    result.status = ImportSheet::Status::Ready;
+    for (int row = 1; row <= last; ++row) {
+        ImportRow person;
+        person.name = cell(*book, sheet, row, nameColumn);
+        if (person.name.isEmpty())
+            continue;
+        person.gender = genderColumn < 0 ? Gender::Unknown : normalisedGender(cell(*book, sheet, row, genderColumn));
+        QDate birthday;
+        if (birthdayColumn >= 0)
+            birthday = parseDate(cell(*book, sheet, row, birthdayColumn));
+        else if (idColumn >= 0)
+            birthday = birthdayOfIdNumber(cell(*book, sheet, row, idColumn), today);
+        else if (ageColumn >= 0)
+            birthday = birthdayOfAge(cell(*book, sheet, row, ageColumn), today);
+        person.birthday = text::dateText(birthday);
+        person.fields.reserve(plain.size());
+        for (const auto &[field, c] : plain) {
+            const QString text = cell(*book, sheet, row, c);
+            person.fields.emplace_back(field, field == CareerField ? normalisedCareerType(text) : text);
+        }
+        result.rows.push_back(std::move(person));
+    }
+    return result;
+}
+
+ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, std::optional<int> parent,
+                       const std::function<void(int, int)> &progress)
+{
+    ImportResult result;
+    auto fail = [&](const QString &why) {
+        result.error = why;
+        result.people.clear();
+        return result;
+    };
+    StoreTransaction tx(store);
+    if (parent && !store.findRecord(*parent))
+        return fail(QStringLiteral("找不到要导入到其下的项目。"));
+    TreeStore tree(store);
+    int number = reserveItemNumbers(store, int(rows.size()));
+    if (number < 0)
+        return fail(store.lastError());
+    int position = parent ? 0 : tree.allocateTopPosition();
+    std::vector<int> numbers;
+    numbers.reserve(rows.size());
+    result.people.reserve(rows.size());
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        const ImportRow &row = rows[size_t(i)];
+        std::vector<std::pair<QString, QVariant>> values = {
+            {Field::ItemNumber, number},
+            {Field::ItemName, row.name},
+            {Field::Name, row.name},
+            {Field::GenderField, row.gender},
+        };
+        if (!parent)
+            values.emplace_back(Field::TopPosition, position++);
+        if (!row.birthday.isEmpty())
+            values.emplace_back(BirthdayField, row.birthday);
+        for (const auto &[field, text] : row.fields)
+            values.emplace_back(field, text);
+        if (!store.addBlankRecord() || !store.write(values))
+            return fail(store.lastError());
+        numbers.push_back(number);
+        result.people.push_back({number, row.name, row.gender});
+        ++number;
+        if (progress && (i % 256 == 255 || i + 1 == total))
+            progress(i + 1, total);
+    }
+    if (parent &&
+        (!store.findRecord(*parent) ||
+         !store.write(Field::Children, childlist::append(store.read(Field::Children).toByteArray(), numbers))))
+        return fail(store.lastError());
+    if (!tx.commit())
+        return fail(store.lastError());
+    result.ok = true;
+    return result;
+}
+
+} // namespace yw::excelimport

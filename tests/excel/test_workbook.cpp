@@ -1,0 +1,523 @@
+// The workbook bridge against independent programs: inputs written by openpyxl and Spreadsheet::WriteExcel (and a
+// hand-made package for the forms those two never write), outputs read back by xlrd, openpyxl and
+// Spreadsheet::ParseExcel.
+#include "WorkbookTools.h"
+
+#include "excel/CellText.h"
+#include "excel/WorkbookBridge.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace yw;
+using namespace yw::test;
+
+namespace
+{
+
+struct Expected {
+    int row;
+    int column;
+    const char *text; // UTF-8
+};
+
+void expectCells(const InputBook &book, int sheet, std::initializer_list<Expected> cells)
+{
+    for (const Expected &e : cells)
+        EXPECT_EQ(book.cellText(sheet, e.row, e.column), QString::fromUtf8(e.text))
+            << "cell " << e.row << "," << e.column;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class WorkbookTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+    const WorkbookBridge &bridge = WorkbookBridge::standard();
+};
+
+TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
+{
+    using excel::NumberKind;
+    const struct {
+        double value;
+        NumberKind kind;
+        bool date1904;
+        const char *text;
+    } cases[] = {
+        {13912345678, NumberKind::Plain, false, "13912345678"},
+        {999999999999999, NumberKind::Plain, false, "999999999999999"},
+        {-42, NumberKind::Plain, false, "-42"},
+        {-0.0, NumberKind::Plain, false, "0"},
+        {3.14, NumberKind::Plain, false, "3.14"},
+        {0.1 + 0.2, NumberKind::Plain, false, "0.3"},
+        // An 18-digit ID number stored as a number keeps only 15 digits inside the file.
+        {110101199003071234.0, NumberKind::Plain, false, "1.10101199003071e+17"},
+        {1e20, NumberKind::Plain, false, "1e+20"},
+        {45358, NumberKind::Date, false, "2024年3月7日"},
+        {45358.75, NumberKind::DateTime, false, "2024年3月7日"},
+        {45358.9999999999, NumberKind::Date, false, "2024年3月8日"},
+        {43896, NumberKind::Date, true, "2024年3月7日"},
+        {1, NumberKind::Date, false, "1900年1月1日"},
+        {59, NumberKind::Date, false, "1900年2月28日"},
+        {61, NumberKind::Date, false, "1900年3月1日"},
+        {60, NumberKind::Date, false, "60"}, // the phantom 29 February 1900
+        {-3, NumberKind::Date, false, "-3"},
+        {0.395833333333, NumberKind::Time, false, "9:30"},
+        {0.39601851851851855, NumberKind::Time, false, "9:30:16"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(excel::numberCellText(c.value, c.kind, c.date1904), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(excel::logicalCellText(true), QStringLiteral("真"));
+    EXPECT_EQ(excel::logicalCellText(false), QStringLiteral("假"));
+
+    const struct {
+        const char *code;
+        NumberKind kind;
+    } formats[] = {
+        {"General", NumberKind::Plain},
+        {"0.00", NumberKind::Plain},
+        {"0.00E+00", NumberKind::Plain},
+        {"#,##0;[Red]-#,##0", NumberKind::Plain},
+        {"\"m\"0", NumberKind::Plain},
+        {"yyyy-mm-dd", NumberKind::Date},
+        {"YYYY/M/D", NumberKind::Date},
+        {"yyyy\"年\"m\"月\"d\"日\"", NumberKind::Date},
+        {"[$-804]yyyy\"年\"m\"月\"", NumberKind::Date},
+        {"mmm-yy", NumberKind::Date},
+        {"h:mm", NumberKind::Time},
+        {"[h]:mm:ss", NumberKind::Time},
+        {"h:mm AM/PM", NumberKind::Time},
+        {"yyyy-mm-dd hh:mm", NumberKind::DateTime},
+    };
+    for (const auto &f : formats)
+        EXPECT_EQ(excel::kindOfFormatCode(QString::fromUtf8(f.code)), f.kind) << f.code;
+}
+
+TEST_F(WorkbookTest, ReadsTheCellsOpenpyxlWrites)
+{
+    const QString file = path(QStringLiteral("名单.xlsx"));
+    const ToolRun run = python(R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = '名单'
+ws['A1'] = '姓名'
+ws['B1'] = 13912345678
+ws['C1'] = 3.14
+ws['D1'] = datetime.date(2024, 3, 7)
+ws['E1'] = datetime.datetime(2024, 3, 7, 10, 30)
+ws['F1'] = True
+ws['G1'] = False
+ws['H1'] = 110101199003071234
+ws['I1'] = 0.1 + 0.2
+ws['J1'] = -42
+ws['K1'] = datetime.time(9, 30)
+ws['L1'] = 45358
+ws['L1'].number_format = 'yyyy"年"m"月"d"日"'
+ws['M1'] = 12.5
+ws['M1'].number_format = '0.00'
+ws['N1'] = '110101199003071234'
+ws['A3'] = '第三行 张 三'
+wb.create_sheet('第二页')['B2'] = '二'
+wb.save(sys.argv[1])
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheetCount(), 2);
+    EXPECT_EQ(book->sheetName(0), QStringLiteral("名单"));
+    EXPECT_EQ(book->rowCount(0), 3);
+    EXPECT_EQ(book->columnCount(0), 14);
+    expectCells(*book, 0,
+                {{0, 0, "姓名"},
+                 {0, 1, "13912345678"},
+                 {0, 2, "3.14"},
+                 {0, 3, "2024年3月7日"},
+                 {0, 4, "2024年3月7日"},
+                 {0, 5, "真"},
+                 {0, 6, "假"},
+                 {0, 7, "1.10101199003071e+17"},
+                 {0, 8, "0.3"},
+                 {0, 9, "-42"},
+                 {0, 10, "9:30"},
+                 {0, 11, "2024年3月7日"},
+                 {0, 12, "12.5"},
+                 {0, 13, "110101199003071234"},
+                 {1, 0, ""},
+                 {2, 0, "第三行 张 三"},
+                 {2, 1, ""},
+                 {99, 99, ""}});
+    expectCells(*book, 1, {{1, 1, "二"}, {0, 0, ""}});
+    EXPECT_EQ(book->cellText(2, 0, 0), QString());
+}
+
+TEST_F(WorkbookTest, ReadsTheCellsWriteExcelWrites)
+{
+    const QString file = path(QStringLiteral("名单.xls"));
+    const ToolRun run = perl(R"(
+use utf8;
+use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+my $ws = $wb->add_worksheet('名单');
+my $date = $wb->add_format(num_format => 'yyyy-mm-dd');
+my $chinese = $wb->add_format(num_format => 'yyyy"年"m"月"d"日"');
+my $time = $wb->add_format(num_format => 'h:mm');
+my $fixed = $wb->add_format(num_format => '0.00');
+$ws->write_string(0, 0, '姓名');
+$ws->write_number(0, 1, 13912345678);
+$ws->write_number(0, 2, 3.14);
+$ws->write_date_time(0, 3, '2024-03-07T00:00:00', $date);
+$ws->write_date_time(0, 4, '2024-03-07T10:30:00', $chinese);
+$ws->write_number(0, 5, -42);
+$ws->write_number(0, 6, 110101199003071234);
+$ws->write_date_time(0, 7, 'T09:30:00', $time);
+$ws->write_number(0, 8, 12.5, $fixed);
+$ws->write_blank(0, 9, $fixed);
+$ws->write_string(0, 10, '110101199003071234');
+$ws->write_string(2, 0, '第三行 张 三');
+# Formula results, and logical and error cells (BOOLERR records, which WriteExcel has no call for). The blank cell
+# keeps them inside the sheet's recorded dimensions.
+$ws->write_formula(1, 0, '=1+1', undef, 2);
+$ws->write_formula(1, 1, '=DATE(2024,3,7)', $date, 45358);
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 2, 15, 1, 0));
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 3, 15, 0, 0));
+$ws->_append(pack('vvvvvCC', 0x0205, 8, 1, 4, 15, 7, 1));
+$ws->write_blank(1, 11, $fixed);
+$wb->add_worksheet('第二页')->write_string(1, 1, '二');
+$wb->close;
+)",
+                             {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheetCount(), 2);
+    EXPECT_EQ(book->sheetName(0), QStringLiteral("名单"));
+    EXPECT_EQ(book->rowCount(0), 3);
+    expectCells(*book, 0,
+                {{0, 0, "姓名"},
+                 {0, 1, "13912345678"},
+                 {0, 2, "3.14"},
+                 {0, 3, "2024年3月7日"},
+                 {0, 4, "2024年3月7日"},
+                 {0, 5, "-42"},
+                 {0, 6, "1.10101199003071e+17"},
+                 {0, 7, "9:30"},
+                 {0, 8, "12.5"},
+                 {0, 9, ""},
+                 {0, 10, "110101199003071234"},
+                 {1, 0, "2"},
+                 {1, 1, "2024年3月7日"},
+                 {1, 2, "真"},
+                 {1, 3, "假"},
+                 {1, 4, ""},
+                 {2, 0, "第三行 张 三"},
+                 {99, 99, ""}});
+    expectCells(*book, 1, {{1, 1, "二"}});
+}
+
+// Forms the two writers above never produce: namespace prefixes, relationship targets from the package root,
+// cells without references, inline and rich strings with phonetic runs, escaped characters, stored formula
+// results, errors and the 1904 date system.
+TEST_F(WorkbookTest, ReadsOtherWritersPackageForms)
+{
+    const QString file = path(QStringLiteral("other.xlsx"));
+    const ToolRun run = python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    z.writestr('_rels/.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="r1" Type="%s/officeDocument" Target="book/wb.xml"/></Relationships>' % rel)
+    z.writestr('book/wb.xml', '<x:workbook xmlns:x="%s" xmlns:rr="%s"><x:workbookPr date1904="1"/><x:sheets>'
+        '<x:sheet name="甲" sheetId="1" rr:id="a"/></x:sheets></x:workbook>' % (main, rel))
+    z.writestr('book/_rels/wb.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="a" Type="%s/worksheet" Target="/book/sheets/one.xml"/>'
+        '<Relationship Id="b" Type="%s/sharedStrings" Target="strings.xml"/>'
+        '<Relationship Id="c" Type="%s/styles" Target="../book/st.xml"/></Relationships>' % (rel, rel, rel))
+    z.writestr('book/strings.xml', '<x:sst xmlns:x="%s"><x:si><x:r><x:t>张</x:t></x:r><x:r><x:t xml:space="preserve"> 三</x:t></x:r>'
+        '<x:rPh sb="0" eb="1"><x:t>zhang</x:t></x:rPh></x:si><x:si><x:t>行_x000A_二</x:t></x:si></x:sst>' % main)
+    z.writestr('book/st.xml', '<styleSheet xmlns="%s"><numFmts count="1"><numFmt numFmtId="200" formatCode="yyyy/m/d"/></numFmts>'
+        '<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="200"/><xf numFmtId="14"/></cellXfs></styleSheet>' % main)
+    z.writestr('book/sheets/one.xml', '<x:worksheet xmlns:x="%s"><x:sheetData>'
+        '<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="inlineStr"><x:is><x:t>内联</x:t></x:is></x:c><x:c t="str"><x:f>A1</x:f><x:v>公式</x:v></x:c></x:row>'
+        '<x:row r="3"><x:c r="B3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="C3" s="1"><x:v>43896</x:v></x:c><x:c r="D3" s="2"><x:v>43896</x:v></x:c>'
+        '<x:c r="E3" t="s"><x:v>1</x:v></x:c><x:c r="F3" t="b"><x:v>1</x:v></x:c><x:c r="G3" t="s"><x:v>7</x:v></x:c><x:c r="H3" t="d"><x:v>2024-03-07T08:00:00</x:v></x:c></x:row>'
+        '</x:sheetData></x:worksheet>' % main)
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    ASSERT_EQ(book->sheetCount(), 1);
+    EXPECT_EQ(book->sheetName(0), QStringLiteral("甲"));
+    expectCells(*book, 0,
+                {{0, 0, "张 三"},
+                 {0, 1, "内联"},
+                 {0, 2, "公式"},
+                 {2, 1, ""},
+                 {2, 2, "2024年3月7日"},
+                 {2, 3, "2024年3月7日"},
+                 {2, 4, "行\n二"},
+                 {2, 5, "真"},
+                 {2, 6, ""},
+                 {2, 7, "2024年3月7日"}});
+}
+
+TEST_F(WorkbookTest, RefusesDamagedAndForeignFiles)
+{
+    const QString xlsx = path(QStringLiteral("good.xlsx"));
+    const QString xls = path(QStringLiteral("good.xls"));
+    ASSERT_EQ(
+        python("import openpyxl,sys\nwb=openpyxl.Workbook()\nwb.active['A1']='姓名'\nwb.save(sys.argv[1])", {xlsx})
+            .exitCode,
+        0);
+    ASSERT_EQ(perl("use utf8; use Spreadsheet::WriteExcel; my $w = Spreadsheet::WriteExcel->new($ARGV[0]);"
+                   "$w->add_worksheet()->write(0, 0, '姓名'); $w->close;",
+                   {xls})
+                  .exitCode,
+              0);
+    const QByteArray xlsxBytes = fileBytes(xlsx), xlsBytes = fileBytes(xls);
+    ASSERT_FALSE(xlsxBytes.isEmpty());
+    ASSERT_FALSE(xlsBytes.isEmpty());
+
+    QByteArray zipOfText;
+    {
+        const QString zip = path(QStringLiteral("plain.zip"));
+        ASSERT_EQ(
+            python("import zipfile,sys\nzipfile.ZipFile(sys.argv[1],'w').writestr('a.txt','hello')", {zip}).exitCode,
+            0);
+        zipOfText = fileBytes(zip);
+    }
+    QByteArray flipped = xlsxBytes;
+    for (qsizetype i = 40; i < flipped.size(); i += 97)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } refused[] = {
+        {"empty.xlsx", {}},
+        {"text.xls", "姓名,电话\n张三,123\n"},
+        {"html.xls", "<html><table><tr><td>姓名</td></tr></table></html>"},
+        {"zip.xlsx", zipOfText},
+        {"half.xlsx", xlsxBytes.left(xlsxBytes.size() / 2)},
+        {"head.xlsx", xlsxBytes.left(30)},
+        {"flipped.xlsx", flipped},
+        {"half.xls", xlsBytes.left(xlsBytes.size() / 2)},
+        {"head.xls", xlsBytes.left(600)},
+    };
+    for (const auto &r : refused) {
+        const QString file = path(QString::fromUtf8(r.name));
+        ASSERT_TRUE(writeBytes(file, r.bytes));
+        QString error;
+        const auto book = bridge.open(file, &error);
+        // A damaged file may still open when the damage spares what is read; it must then read without a crash.
+        if (book) {
+            for (int s = 0; s < book->sheetCount(); ++s)
+                for (int row = 0; row < std::min(book->rowCount(s), 50); ++row)
+                    for (int c = 0; c < std::min(book->columnCount(s), 50); ++c)
+                        book->cellText(s, row, c);
+            EXPECT_NE(QString::fromUtf8(r.name), QStringLiteral("text.xls"));
+        } else {
+            EXPECT_FALSE(error.isEmpty()) << r.name;
+        }
+        if (QByteArray(r.name) != "flipped.xlsx" && QByteArray(r.name) != "half.xls") {
+            EXPECT_FALSE(book) << r.name;
+        }
+    }
+    QString error;
+    EXPECT_FALSE(bridge.open(path(QStringLiteral("missing.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Rows as the export writes them, with texts long and many enough that the string table spans CONTINUE records
+// and strings are split across them.
+std::vector<QStringList> sampleRows()
+{
+    std::vector<QStringList> rows = {
+        {QStringLiteral("姓名"), QStringLiteral("个人电话"), QStringLiteral("一般备注"), QStringLiteral("Email")},
+        {QStringLiteral("张三"), QStringLiteral("13912345678"), QString(), QStringLiteral("zs@example.com")},
+        {QStringLiteral("李四"), QString(), QStringLiteral("第一行\n第二行"), QString()},
+        {QStringLiteral("𠀀𠀁 (surrogates)"), QStringLiteral("0"), QString(3000, QChar(u'长')), QStringLiteral("x")},
+    };
+    for (int i = 0; i < 1500; ++i)
+        rows.push_back({QStringLiteral("人员%1").arg(i), QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("备注%1").arg(i), QString()});
+    return rows;
+}
+
+void writeRows(OutputBook &book, const std::vector<QStringList> &rows)
+{
+    // Overwritten below: by an empty text, which clears it, and by the right text.
+    book.writeText(1, 2, QStringLiteral("旧"));
+    book.writeText(1, 0, QStringLiteral("旧"));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c)
+            book.writeText(r, c, rows[size_t(r)].at(c));
+    book.setColumnWidth(0, 12);
+    book.setColumnWidth(2, 40);
+}
+
+void expectRows(const CellMap &cells, const std::vector<QStringList> &rows, const char *reader)
+{
+    size_t texts = 0;
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c) {
+            const QString &text = rows[size_t(r)].at(c);
+            const auto it = cells.find({r, c});
+            if (text.isEmpty()) {
+                EXPECT_TRUE(it == cells.end()) << reader << " cell " << r << "," << c;
+                continue;
+            }
+            ++texts;
+            ASSERT_TRUE(it != cells.end()) << reader << " cell " << r << "," << c;
+            EXPECT_EQ(it->second, text) << reader << " cell " << r << "," << c;
+        }
+    EXPECT_EQ(cells.size(), texts) << reader;
+}
+
+TEST_F(WorkbookTest, OurXlsOpensInXlrdParseExcelAndFreeXl)
+{
+    const auto rows = sampleRows();
+    const QString file = path(QStringLiteral("导出.xls"));
+    auto out = bridge.create(BookFormat::Xls);
+    writeRows(*out, rows);
+    QString error;
+    ASSERT_TRUE(out->save(file, &error)) << error.toStdString();
+
+    const QJsonArray xlrd = readWith(python(XlrdDump, {file}), &error);
+    ASSERT_EQ(xlrd.size(), 1) << error.toStdString();
+    const QJsonObject sheet = xlrd.at(0).toObject();
+    EXPECT_EQ(sheet.value(QStringLiteral("name")).toString(), QStringLiteral("sheet1"));
+    expectRows(cellsOf(sheet), rows, "xlrd");
+    const QJsonObject format = sheet.value(QStringLiteral("format")).toObject();
+    EXPECT_EQ(format.value(QStringLiteral("font")).toString(), QStringLiteral("宋体"));
+    EXPECT_EQ(format.value(QStringLiteral("height")).toInt(), 200);
+    EXPECT_EQ(format.value(QStringLiteral("wrap")).toInt(), 1);
+    const QJsonObject widths = sheet.value(QStringLiteral("widths")).toObject();
+    EXPECT_EQ(widths.value(QStringLiteral("0")).toInt(), 12 * 256);
+    EXPECT_EQ(widths.value(QStringLiteral("2")).toInt(), 40 * 256);
+
+    const QJsonArray parsed = readWith(perl(ParseExcelDump, {file}), &error);
+    ASSERT_EQ(parsed.size(), 1) << error.toStdString();
+    EXPECT_EQ(parsed.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("sheet1"));
+    expectRows(cellsOf(parsed.at(0).toObject()), rows, "ParseExcel");
+
+    const auto back = bridge.open(file, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c) {
+            ASSERT_EQ(back->cellText(0, r, c), rows[size_t(r)].at(c)) << r << "," << c;
+        }
+}
+
+TEST_F(WorkbookTest, OurXlsxOpensInXlrdOpenpyxlAndOurReader)
+{
+    const auto rows = sampleRows();
+    const QString file = path(QStringLiteral("导出.xlsx"));
+    auto out = bridge.create(BookFormat::Xlsx);
+    writeRows(*out, rows);
+    QString error;
+    ASSERT_TRUE(out->save(file, &error)) << error.toStdString();
+    EXPECT_EQ(dir.path(), QFileInfo(file).absolutePath());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "a temporary file was left";
+
+    const QJsonArray xlrd = readWith(python(XlrdDump, {file}), &error);
+    ASSERT_EQ(xlrd.size(), 1) << error.toStdString();
+    EXPECT_EQ(xlrd.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("sheet1"));
+    expectRows(cellsOf(xlrd.at(0).toObject()), rows, "xlrd");
+
+    const QJsonArray openpyxl = readWith(python(OpenpyxlDump, {file}), &error);
+    ASSERT_EQ(openpyxl.size(), 1) << error.toStdString();
+    const QJsonObject sheet = openpyxl.at(0).toObject();
+    expectRows(cellsOf(sheet), rows, "openpyxl");
+    const QJsonObject format = sheet.value(QStringLiteral("format")).toObject();
+    EXPECT_EQ(format.value(QStringLiteral("font")).toString(), QStringLiteral("宋体"));
+    EXPECT_EQ(format.value(QStringLiteral("size")).toDouble(), 10.0);
+    EXPECT_TRUE(format.value(QStringLiteral("wrap")).toBool());
+    const QJsonObject widths = sheet.value(QStringLiteral("widths")).toObject();
+    EXPECT_NEAR(widths.value(QStringLiteral("A")).toDouble(), 12.7, 0.8);
+    EXPECT_NEAR(widths.value(QStringLiteral("C")).toDouble(), 40.7, 0.8);
+
+    const auto back = bridge.open(file, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c) {
+            ASSERT_EQ(back->cellText(0, r, c), rows[size_t(r)].at(c)) << r << "," << c;
+        }
+}
+
+// Control characters and texts that look like the package's character escapes come back unchanged.
+TEST_F(WorkbookTest, XlsxTextsThatLookLikeEscapesSurvive)
+{
+    const QString file = path(QStringLiteral("escape.xlsx"));
+    const std::vector<QStringList> rows = {{QStringLiteral("_x0041_"),
+                                            QStringLiteral("a") + QChar(1) + QStringLiteral("b"),
+                                            QStringLiteral("_X0042_ & <c>\r\n")}};
+    auto out = bridge.create(BookFormat::Xlsx);
+    for (int c = 0; c < 3; ++c)
+        out->writeText(0, c, rows[0].at(c));
+    QString error;
+    ASSERT_TRUE(out->save(file, &error)) << error.toStdString();
+    const QJsonArray xlrd = readWith(python(XlrdDump, {file}), &error);
+    ASSERT_EQ(xlrd.size(), 1) << error.toStdString();
+    expectRows(cellsOf(xlrd.at(0).toObject()), rows, "xlrd");
+    const auto back = bridge.open(file, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(back->cellText(0, 0, c), rows[0].at(c));
+}
+
+TEST_F(WorkbookTest, SaveFailuresAreReportedAndLeaveNothingBehind)
+{
+    const QString notAFolder = path(QStringLiteral("文件"));
+    ASSERT_TRUE(writeBytes(notAFolder, "x"));
+    for (BookFormat format : {BookFormat::Xls, BookFormat::Xlsx}) {
+        auto out = bridge.create(format);
+        out->writeText(0, 0, QStringLiteral("姓名"));
+        for (const QString &target :
+             {notAFolder + QStringLiteral("/导出.xls"), path(QStringLiteral("无此文件夹/导出.xls")), dir.path()}) {
+            QString error;
+            EXPECT_FALSE(out->save(target, &error)) << target.toStdString();
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("文件")});
+
+    // Beyond the rows an .xls holds: refused with advice instead of a file that loses people.
+    auto xls = bridge.create(BookFormat::Xls);
+    xls->writeText(65536, 0, QStringLiteral("多一行"));
+    QString error;
+    EXPECT_FALSE(xls->save(path(QStringLiteral("大.xls")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("xlsx"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("大.xls"))));
+}
+
+TEST(WorkbookFormat, ByExtension)
+{
+    EXPECT_EQ(bookFormatOfPath(QStringLiteral("/a/b.XLS")), BookFormat::Xls);
+    EXPECT_EQ(bookFormatOfPath(QStringLiteral("/a.b/c.xlsx")), BookFormat::Xlsx);
+    EXPECT_EQ(bookFormatOfPath(QStringLiteral("/a/b.csv")), std::nullopt);
+    EXPECT_EQ(bookFormatOfPath(QStringLiteral("/a.xls/b")), std::nullopt);
+}
+
+} // namespace
