@@ -5,6 +5,7 @@
 #include "app/LoadingWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
+#include "events/Reminders.h"
 #include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
@@ -44,6 +45,7 @@ void DatabaseFlows::closeDatabase()
     if (m_window.state().databaseOpen)
         m_window.treeEditor()->restorePendingCut();
     m_window.treeEditor()->reset();
+    m_window.reminders()->databaseClosed();
     closeTables();
     // A password window still open belongs to the database that is closing.
     m_window.closeNewPasswordWindow();
@@ -198,13 +200,15 @@ bool DatabaseFlows::openDatabase()
     m_window.destroyStartChooser();
     // A cut left pending by a program that ended without putting it back is put back first.
     m_window.treeModel()->treeStore().restoreRecordedCut();
+    m_window.reminders()->noteStampBeforeLoading();
     if (store.recordCount() == 0)
         addRootRecord();
     else
         m_window.treeModel()->buildTree();
     showFirstItem();
-    m_window.setStatusText(1, QStringLiteral("无提醒"));
+    m_window.reminders()->scanAfterOpening();
     delete loading;
+    m_window.reminders()->openIfConfigured();
     return true;
 }
 

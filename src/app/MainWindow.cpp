@@ -11,6 +11,7 @@
 #include "customer/CustomerPage.h"
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
+#include "events/Reminders.h"
 #include "excel/ExportPage.h"
 #include "files/RelatedFilesPage.h"
 #include "pages/CareerPage.h"
@@ -113,6 +114,13 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         qobject_cast<PersonalPage *>(m_pages[Page::Personal]), qobject_cast<CareerPage *>(m_pages[Page::Career]), this);
     qobject_cast<EvaluationPage *>(m_pages[Page::Evaluation])
         ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
+    auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
+    events->attach(*this, *m_personPages, *m_treeModel);
+    m_reminders = new Reminders(*this, this);
+    connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
+    connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
+    connect(m_settingsPage, &SettingsPage::autoReminderChosen, m_reminders, &Reminders::autoReminderChosen);
+    connect(m_settingsPage, &SettingsPage::oncePerDayChosen, m_reminders, &Reminders::oncePerDayChosen);
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
@@ -507,8 +515,7 @@ void MainWindow::createDatabase()
 
 void MainWindow::openDatabase()
 {
-    if (m_database->openDatabase())
-        m_remindersDue = false;
+    m_database->openDatabase();
 }
 
 void MainWindow::changeDatabasePassword()
@@ -568,8 +575,7 @@ void MainWindow::showFromTray()
 
 void MainWindow::showTodaysReminders()
 {
-    if (!m_remindersDue)
-        dialogs().inform(QStringLiteral("今日没有需要提醒的事务。"));
+    m_reminders->showToday();
 }
 
 void MainWindow::openHelp()
