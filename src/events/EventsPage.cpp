@@ -129,9 +129,10 @@ QWidget *EventsPage::buildSide(Side side)
     w.content->setObjectName(name(side, u"事务内容编辑框"));
     w.strategy = new QPlainTextEdit;
     w.strategy->setObjectName(name(side, u"事务策略编辑框"));
+    // The list takes the height the editor leaves: about four lines for each text.
     for (QPlainTextEdit *box : {w.content, w.strategy}) {
         box->setTabChangesFocus(true);
-        box->setMinimumHeight(80);
+        box->setFixedHeight(84);
     }
     w.date = new QDateEdit;
     w.date->setObjectName(name(side, u"事务日期框"));

@@ -12,13 +12,20 @@ namespace
 const QString CurrentEvents = QStringLiteral("当前事务");
 
 // Column positions in scanColumns().
-enum Column { Number = 0, Top, GenderColumn, Events, NameColumn };
+enum Column { Number = 0, Top, GenderColumn, Events, NameColumn, Caption };
+
+// A new person's "姓名" stays empty until the general page fills it; the reminder then names the person by the
+// caption the tree shows.
+QString displayName(const QString &name, const QString &caption)
+{
+    return name.isEmpty() ? caption : name;
+}
 
 } // namespace
 
 QStringList ReminderBook::scanColumns()
 {
-    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name};
+    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name, Field::ItemName};
 }
 
 QList<ReminderEntry> ReminderBook::dueEntries(const QString &currentList, const QString &name, const QString &gender,
@@ -68,8 +75,11 @@ bool ReminderBook::scan(const PersonStore &store, const QDate &today)
         const QByteArray events = row.bytes(Events);
         if (events.isEmpty() || row.bytes(GenderColumn) == group)
             return true;
-        QList<ReminderEntry> due = dueEntries(QString::fromUtf8(events), row.text(NameColumn), row.text(GenderColumn),
+        QList<ReminderEntry> due = dueEntries(QString::fromUtf8(events), QString(), row.text(GenderColumn),
                                               row.integer(Number), row.integer(Top), today);
+        const QString name = due.isEmpty() ? QString() : displayName(row.text(NameColumn), row.text(Caption));
+        for (ReminderEntry &entry : due)
+            entry.name = name;
         if (!due.isEmpty())
             m_byRecord.emplace(row.rowId(), std::move(due));
         return true;
@@ -88,9 +98,11 @@ bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today
     m_byRecord.erase(rowId);
     const QString gender = store.read(Field::GenderField).toString();
     if (gender != Gender::Group) {
-        QList<ReminderEntry> due =
-            dueEntries(store.read(CurrentEvents).toString(), store.read(Field::Name).toString(), gender,
-                       store.read(Field::ItemNumber).toInt(), store.read(Field::TopPosition).toInt(), today);
+        const QString name =
+            displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
+        QList<ReminderEntry> due = dueEntries(store.read(CurrentEvents).toString(), name, gender,
+                                              store.read(Field::ItemNumber).toInt(),
+                                              store.read(Field::TopPosition).toInt(), today);
         if (!due.isEmpty())
             m_byRecord.emplace(rowId, std::move(due));
     }

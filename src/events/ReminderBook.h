@@ -17,7 +17,7 @@ class PersonStore;
 // A current event of a person that is due today.
 struct ReminderEntry {
     EventEntry event;
-    QString name;   // "姓名"
+    QString name;   // "姓名", or "项目名称" when the person has no name yet
     QString gender; // "男", "女" or "未知"
     int itemNumber = 0;
     int topPosition = 0;

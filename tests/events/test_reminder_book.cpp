@@ -22,11 +22,12 @@ protected:
 
     void SetUp() override { createOpen(); }
 
-    void add(int number, const QString &name, const QString &gender, const QList<EventEntry> &events, int top = 0)
+    void add(int number, const QString &name, const QString &gender, const QList<EventEntry> &events, int top = 0,
+             const QString &caption = {})
     {
         PersonRecord r;
         r.setValue(Field::ItemNumber, number);
-        r.setValue(Field::ItemName, name);
+        r.setValue(Field::ItemName, caption.isEmpty() ? name : caption);
         r.setValue(Field::Name, name);
         r.setValue(Field::GenderField, gender);
         r.setValue(Field::TopPosition, top);
@@ -56,11 +57,13 @@ TEST_F(ReminderBookTest, ScanFindsDueEventsOfPersonsSortedByDate)
     add(3, "亲人", Gender::Group, {event("组", "2024年5月20日")}); // a group is never scanned
     add(4, "李四", Gender::Female, {event("早", "2024年5月20日"), event("远", "2024年7月1日")}, 2);
     add(5, "王五", Gender::Unknown, {});
+    add(6, "", Gender::Male, {event("无名", "2024年5月23日", "5")}, 0, "小赵"); // named by the tree's caption
 
     ReminderBook book;
     EXPECT_TRUE(book.scan(store, today));
     EXPECT_EQ(book.scanDay(), today);
-    EXPECT_EQ(subjects(book), QStringList({"早", "晚"}));
+    EXPECT_EQ(subjects(book), QStringList({"早", "晚", "无名"}));
+    EXPECT_EQ(book.entries().last().name, "小赵");
     const ReminderEntry &first = book.entries().first();
     EXPECT_EQ(first.name, "李四");
     EXPECT_EQ(first.gender, "女");
@@ -68,7 +71,7 @@ TEST_F(ReminderBookTest, ScanFindsDueEventsOfPersonsSortedByDate)
     EXPECT_EQ(first.topPosition, 2);
     EXPECT_EQ(first.kind, DueKind::Today);
     EXPECT_EQ(first.event.content, "内容");
-    EXPECT_EQ(book.entries().last().kind, DueKind::Advance);
+    EXPECT_EQ(book.entries().at(1).kind, DueKind::Advance);
 
     ReminderBook later;
     EXPECT_FALSE(later.scan(store, QDate(2024, 8, 1)));
@@ -82,6 +85,7 @@ TEST_F(ReminderBookTest, UpdatingOnePersonGivesWhatAFullScanGives)
     add(3, "李四", Gender::Female, {event("乙", "2024年5月20日")});
     add(4, "王五", Gender::Unknown, {});
     add(5, "分组", Gender::Group, {});
+    add(6, "", Gender::Male, {}, 0, "小赵");
 
     ReminderBook book;
     book.scan(store, today);
@@ -112,10 +116,14 @@ TEST_F(ReminderBookTest, UpdatingOnePersonGivesWhatAFullScanGives)
     book.update(store, 99, today);
     check("a number no record has");
 
-    setEvents(1, {});
-    setEvents(4, {});
-    book.update(store, 1, today);
-    book.update(store, 4, today);
+    setEvents(6, {event("无名", "2024年5月20日")});
+    book.update(store, 6, today);
+    check("a person without a name");
+
+    for (int number : {1, 4, 6}) {
+        setEvents(number, {});
+        book.update(store, number, today);
+    }
     check("nothing due any more");
     EXPECT_FALSE(book.isDue());
 
