@@ -537,6 +537,7 @@ void MainWindow::hideToTray()
     m_hiddenToTray = true;
     m_trayAsked = false;
     hideStartChooser();
+    m_reminders->hideWithMainWindow();
     if (m_env.shell->hasSystemTray()) {
         m_tray->show();
         hide();
@@ -566,6 +567,7 @@ void MainWindow::showFromTray()
         show();
         raise();
         activateWindow();
+        m_reminders->showWithMainWindow();
     } else if (!viaTray) {
         m_trayAsked = false;
         showMinimized();

@@ -310,7 +310,10 @@ void EventsPage::fillEditor(Side side, const EventEntry &entry)
     w.overdue->setText(entry.overdue);
     // A stored date that is no date shows today rather than the previous entry's date.
     const QDate date = text::parseDateText(entry.setDate);
-    w.date->setDate(date.isValid() ? date : (m_window ? m_window->clock().today() : QDate::currentDate()));
+    if (date.isValid())
+        w.date->setDate(date);
+    else if (m_window)
+        w.date->setDate(m_window->clock().today());
     w.anniversary->setChecked(entry.isAnniversary());
     const int status = w.status->findText(entry.status, Qt::MatchExactly);
     if (status >= 0)

@@ -98,11 +98,10 @@ bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today
     m_byRecord.erase(rowId);
     const QString gender = store.read(Field::GenderField).toString();
     if (gender != Gender::Group) {
-        const QString name =
-            displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
-        QList<ReminderEntry> due = dueEntries(store.read(CurrentEvents).toString(), name, gender,
-                                              store.read(Field::ItemNumber).toInt(),
-                                              store.read(Field::TopPosition).toInt(), today);
+        const QString name = displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
+        QList<ReminderEntry> due =
+            dueEntries(store.read(CurrentEvents).toString(), name, gender, store.read(Field::ItemNumber).toInt(),
+                       store.read(Field::TopPosition).toInt(), today);
         if (!due.isEmpty())
             m_byRecord.emplace(rowId, std::move(due));
     }

@@ -101,6 +101,20 @@ void Reminders::showToday()
     openWindow();
 }
 
+void Reminders::hideWithMainWindow()
+{
+    m_hiddenWithMainWindow = m_window && m_window->isVisible();
+    if (m_hiddenWithMainWindow)
+        m_window->hide();
+}
+
+void Reminders::showWithMainWindow()
+{
+    if (m_hiddenWithMainWindow && m_window)
+        m_window->show();
+    m_hiddenWithMainWindow = false;
+}
+
 void Reminders::showStatus()
 {
     m_workspace.setStatusText(1, m_book.isDue() ? QStringLiteral("有提醒") : QStringLiteral("无提醒"));

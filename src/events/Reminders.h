@@ -38,6 +38,10 @@ public:
     void refresh(int itemNumber);
     // "今日提醒".
     void showToday();
+    // The main window hides to the tray: the reminder window, which shows the database's data, goes with it and
+    // comes back when the main window is shown again.
+    void hideWithMainWindow();
+    void showWithMainWindow();
 
     // The settings page's boxes were clicked; the settings are written already.
     void autoReminderChosen(bool on);
@@ -60,6 +64,7 @@ private:
     ReminderBook m_book;
     QPointer<ReminderWindow> m_window;
     bool m_stampWasToday = false;
+    bool m_hiddenWithMainWindow = false;
 };
 
 } // namespace yw

@@ -9,8 +9,10 @@
 #include "events/EventsPage.h"
 #include "events/ReminderWindow.h"
 #include "events/Reminders.h"
+#include "pages/ByteLengthValidator.h"
 #include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
+#include "pages/SeparatorGuard.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -425,6 +427,13 @@ TEST_F(EventsGui, TheWindowListsTheDueEventsOfEveryone)
     EXPECT_TRUE(window->details()->toPlainText().isEmpty());
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(rows->topLevelItem(row)->text(1), "");
+
+    // The rows belong to the open database: closing it closes the window.
+    h.window().openDatabase(); // the file dialog is cancelled
+    settle();
+    EXPECT_FALSE(h.window().state().databaseOpen);
+    EXPECT_FALSE(reminderWindow());
+    EXPECT_EQ(status(), "");
 }
 
 TEST_F(EventsGui, DeletingTheOnlyDueEventClosesTheWindow)
@@ -513,6 +522,22 @@ TEST_F(EventsGui, TheReminderChoicesMirrorEachOther)
     EXPECT_EQ(h.settings().readSetting("DRZTXYC"), "假");
 }
 
+TEST_F(EventsGui, TheWindowHidesWithTheMainWindow)
+{
+    open(makeDatabase({event("今天", Today)}));
+    for (bool tray : {true, false}) {
+        ASSERT_TRUE(reminderWindow());
+        h.shell.tray = tray;
+        h.window().hideToTray();
+        settle();
+        EXPECT_FALSE(reminderWindow()->isVisible()) << tray;
+        h.dialogs.passwords.push_back(QString());
+        h.window().showFromTray();
+        settle();
+        EXPECT_TRUE(reminderWindow()->isVisible()) << tray;
+    }
+}
+
 TEST_F(EventsGui, NothingDue)
 {
     openWith({event("以后", Today.addDays(9))});
@@ -520,6 +545,39 @@ TEST_F(EventsGui, NothingDue)
     h.action("今日提醒")->trigger();
     EXPECT_EQ(h.dialogs.lastText(), "今日没有需要提醒的事务。");
     EXPECT_FALSE(reminderWindow());
+}
+
+TEST(ListEditor, ColumnWidthsFollowThePageWidth)
+{
+    const QList<int> base = {26, 250, 110, 70, 70, 70, 58};
+    EXPECT_EQ(EventsPage::columnWidthsFor(600), base);
+    EXPECT_EQ(EventsPage::columnWidthsFor(715), base);
+    EXPECT_EQ(EventsPage::columnWidthsFor(716), QList<int>({27, 251, 111, 71, 71, 71, 59}));
+    EXPECT_EQ(EventsPage::columnWidthsFor(1028), QList<int>({46, 290, 150, 110, 110, 110, 98}));
+}
+
+TEST(SeparatorGuard, KeepsTheValidatorABoxHadBefore)
+{
+    QLineEdit box;
+    ByteLengthValidator::limitToField(&box, QStringLiteral("姓名"));
+    const int limit = qobject_cast<const ByteLengthValidator *>(box.validator())->maxBytes();
+    SeparatorGuard::guard(&box);
+    EXPECT_TRUE(SeparatorGuard::isGuarded(&box));
+    box.insert(QStringLiteral("甲◎"));
+    EXPECT_EQ(box.text(), QString());
+    box.insert(QString(limit, QLatin1Char('x')));
+    box.insert(QStringLiteral("y"));
+    EXPECT_EQ(box.text().size(), limit);
+
+    // A date box inside a guarded editor keeps its own validation.
+    QWidget editor;
+    auto *date = new QDateEdit(QDate(2024, 5, 20), &editor);
+    auto *note = new QPlainTextEdit(&editor);
+    SeparatorGuard::guardAll(&editor);
+    EXPECT_TRUE(SeparatorGuard::isGuarded(note));
+    EXPECT_FALSE(SeparatorGuard::isGuarded(date->findChild<QLineEdit *>()));
+    note->setPlainText(QStringLiteral("□甲■"));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("甲"));
 }
 
 } // namespace
