@@ -158,22 +158,23 @@ QWidget *EventsPage::buildSide(Side side)
 
     auto *grid = new QGridLayout(w.editor->editorArea());
     grid->setContentsMargins(0, 4, 0, 4);
+    // Column 6 is empty in the second row and takes the width the page has to spare.
     grid->addWidget(label(QStringLiteral("事务主题")), 0, 0);
-    grid->addWidget(w.subject, 0, 1, 1, 5);
-    grid->addWidget(label(QStringLiteral("设定时间")), 0, 6);
-    grid->addWidget(w.date, 0, 7);
+    grid->addWidget(w.subject, 0, 1, 1, 6);
+    grid->addWidget(label(QStringLiteral("设定时间")), 0, 7);
+    grid->addWidget(w.date, 0, 8);
     grid->addWidget(label(QStringLiteral("提前提醒(天)")), 1, 0);
     grid->addWidget(w.advance, 1, 1);
     grid->addWidget(label(QStringLiteral("延误提醒(天)")), 1, 2);
     grid->addWidget(w.overdue, 1, 3);
     grid->addWidget(label(QStringLiteral("执行状况")), 1, 4);
     grid->addWidget(w.status, 1, 5);
-    grid->addWidget(w.anniversary, 1, 7);
+    grid->addWidget(w.anniversary, 1, 8);
     grid->addWidget(label(QStringLiteral("主要内容")), 2, 0, Qt::AlignTop);
-    grid->addWidget(w.content, 2, 1, 1, 7);
+    grid->addWidget(w.content, 2, 1, 1, 8);
     grid->addWidget(label(QStringLiteral("策略方法")), 3, 0, Qt::AlignTop);
-    grid->addWidget(w.strategy, 3, 1, 1, 7);
-    grid->setColumnStretch(5, 1);
+    grid->addWidget(w.strategy, 3, 1, 1, 8);
+    grid->setColumnStretch(6, 1);
     w.editor->guardEditor();
 
     w.editor->addNote(name(side, u"事务注释标签"), QString::fromUtf16(Names[side].note));
