@@ -96,7 +96,7 @@ EventsPage::EventsPage(QWidget *parent) : MainPage(Page::Events, QStringLiteral(
     m_tabs->addTab(buildSide(History), QStringLiteral("历史事务"));
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
-        if (m_window)
+        if (m_window && !m_quietTabChange)
             m_window->setFocusSink();
     });
 }
@@ -243,7 +243,7 @@ void EventsPage::onPersonShown(int number)
         w.current = w.entries.isEmpty() ? 0 : 1;
     }
     showDueMarker();
-    m_tabs->setCurrentIndex(Current);
+    showCurrentTabQuietly();
 }
 
 void EventsPage::onPagesBlanked()
@@ -254,8 +254,16 @@ void EventsPage::onPagesBlanked()
         m_sides[side].current = 0;
         draw(side, true);
     }
-    m_tabs->setCurrentIndex(Current);
+    showCurrentTabQuietly();
     clearFilled();
+}
+
+void EventsPage::showCurrentTabQuietly()
+{
+    // Showing another person moves no keyboard focus; only the user's and the buttons' page changes do.
+    m_quietTabChange = true;
+    m_tabs->setCurrentIndex(Current);
+    m_quietTabChange = false;
 }
 
 void EventsPage::fillWithCurrentPerson()

@@ -86,6 +86,7 @@ private:
     void onPersonShown(int number);
     void onPagesBlanked();
     void onEntrySelected(Side side, int current);
+    void showCurrentTabQuietly();
 
     EventEntry entryFromEditor(Side side) const;
     void fillEditor(Side side, const EventEntry &entry);
@@ -102,6 +103,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     std::array<SideWidgets, 2> m_sides;
     int m_owner = 0;
+    bool m_quietTabChange = false;
 };
 
 } // namespace yw
