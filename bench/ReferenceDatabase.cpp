@@ -44,6 +44,32 @@ QString pick(QRandomGenerator &rng, const char16_t *const *list, int size)
     return QString::fromUtf16(list[rng.bounded(size)]);
 }
 
+const char16_t *const Subjects[] = {u"拜访客户", u"电话回访", u"寄送样品", u"签订合同", u"催收货款",
+                                    u"生日祝福", u"约见面谈", u"项目汇报", u"还书",     u"聚餐"};
+const char16_t *const Contents[] = {u"带上样品和报价单", u"确认下半年的订货数量", u"", u"商谈合作细节",
+                                    u"准备一份小礼物"};
+const char16_t *const Strategies[] = {u"先电话预约", u"", u"请老张引荐", u"提前一天发短信确认"};
+const char16_t *const Statuses[] = {u"待执行", u"待执行", u"待执行", u"待执行", u"已完成", u"已取消", u"已失败"};
+
+// One to three current events near the reference day: one in twenty falls on the day itself, the others up to a
+// year and a month either side; most are pending, a few are anniversaries with a date decades back.
+QString currentEvents(QRandomGenerator &rng)
+{
+    QString events;
+    for (int i = 0, n = rng.bounded(1, 4); i < n; ++i) {
+        const bool anniversary = rng.bounded(20) == 0;
+        QDate when = referenceToday().addDays(rng.bounded(20) == 0 ? 0 : rng.bounded(-400, 401));
+        if (anniversary)
+            when = when.addYears(-rng.bounded(20, 60));
+        events +=
+            QStringLiteral("%1■%2■%3■%4■%5■%6■%7■%8■◎")
+                .arg(pick(rng, Subjects, 10), pick(rng, Contents, 5), pick(rng, Strategies, 4), text::dateText(when),
+                     QString::number(rng.bounded(2) ? 0 : rng.bounded(1, 8)), QString::number(rng.bounded(3)),
+                     pick(rng, Statuses, 7), anniversary ? QStringLiteral("真") : QStringLiteral("假"));
+    }
+    return events;
+}
+
 PersonRecord person(QRandomGenerator &rng, int number)
 {
     PersonRecord r;
@@ -70,14 +96,12 @@ PersonRecord person(QRandomGenerator &rng, int number)
     for (const char *level :
          {"职权级别", "商业收入", "技术级别", "人际能量", "诚信级别", "助人级别", "债务级别", "违法风险", "关系级别"})
         r.setValue(QString::fromUtf8(level), rng.bounded(0, 8));
-    if (rng.bounded(4) == 0) {
-        QString events;
-        for (int i = 0, n = rng.bounded(1, 4); i < n; ++i) {
-            const QDate when = QDate(2026, 1, 1).addDays(rng.bounded(730));
-            events += QStringLiteral("拜访客户■带上样品■先电话预约■%1■3■1■待执行■假■◎").arg(text::dateText(when));
-        }
-        r.setValue(QStringLiteral("当前事务"), events);
-    }
+    if (rng.bounded(4) == 0)
+        r.setValue(QStringLiteral("当前事务"), currentEvents(rng));
+    if (rng.bounded(8) == 0)
+        r.setValue(QStringLiteral("历史事务"),
+                   QStringLiteral("参加婚礼■送了礼金■■%1■0■0■已完成■假■◎")
+                       .arg(text::dateText(referenceToday().addDays(-rng.bounded(1, 1500)))));
     if (rng.bounded(10) == 0)
         r.setValue(QStringLiteral("需求商品"), QStringLiteral("办公用纸■A4■箱■120■◎打印机墨盒■黑色■个■80■◎"));
     if (rng.bounded(10) == 0)
@@ -151,6 +175,11 @@ bool generate(const QString &path, const ReferenceShape &shape)
 
 } // namespace
 
+QDate referenceToday()
+{
+    return {2026, 12, 13};
+}
+
 int firstPersonNumber(const ReferenceShape &)
 {
     return 5 + TopGroups + TopGroups * SubGroups + 1;
@@ -160,7 +189,7 @@ QString referenceDatabase(const ReferenceShape &shape, const QString &password)
 {
     const QString folder = QDir::temp().filePath(QStringLiteral("yw-bench"));
     QDir().mkpath(folder);
-    const QString base = QStringLiteral("%1/ref-v1-%2-%3").arg(folder).arg(shape.persons).arg(shape.bigGroupChildren);
+    const QString base = QStringLiteral("%1/ref-v2e-%2-%3").arg(folder).arg(shape.persons).arg(shape.bigGroupChildren);
     const QString plain = base + QStringLiteral(".edb");
     if (!QFile::exists(plain)) {
         const QString partial = base + QStringLiteral(".partial.edb");

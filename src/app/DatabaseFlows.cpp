@@ -4,6 +4,8 @@
 #include "app/LoadingWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
+#include "events/Reminders.h"
+#include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
 #include "platform/Dialogs.h"
@@ -46,6 +48,7 @@ void DatabaseFlows::closeDatabase()
     // Files whose references were removed go now, unless a record still names them.
     m_window.purgeRelatedFiles();
     m_window.treeEditor()->reset();
+    m_window.reminders()->databaseClosed();
     closeTables();
     // A password window still open belongs to the database that is closing.
     m_window.closeNewPasswordWindow();
@@ -220,16 +223,18 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
     m_window.destroyStartChooser();
     // A cut left pending by a program that ended without putting it back is put back first.
     m_window.treeModel()->treeStore().restoreRecordedCut();
+    m_window.reminders()->noteStampBeforeLoading();
     if (store.recordCount() == 0)
         addRootRecord();
     else
         m_window.treeModel()->buildTree();
     showFirstItem();
-    m_window.setStatusText(1, QStringLiteral("无提醒"));
+    m_window.reminders()->scanAfterOpening();
     delete loading;
     // The loading window had the activation; the user goes on in the main window, with the keyboard in it.
     if (m_window.isVisible())
         m_window.activateWindow();
+    m_window.reminders()->openIfConfigured();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "customer/CustomerPage.h"
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
+#include "events/Reminders.h"
 #include "excel/ExportPage.h"
 #include "files/RelatedFiles.h"
 #include "files/RelatedFilesPage.h"
@@ -121,6 +122,13 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
     qobject_cast<RelatedFilesPage *>(m_pages[Page::RelatedFiles])
         ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
+    auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
+    events->attach(*this, *m_personPages, *m_treeModel);
+    m_reminders = new Reminders(*this, this);
+    connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
+    connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
+    connect(m_settingsPage, &SettingsPage::autoReminderChosen, m_reminders, &Reminders::autoReminderChosen);
+    connect(m_settingsPage, &SettingsPage::oncePerDayChosen, m_reminders, &Reminders::oncePerDayChosen);
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);
@@ -537,8 +545,7 @@ void MainWindow::createDatabase()
 
 void MainWindow::openDatabase()
 {
-    if (m_database->openDatabase())
-        m_remindersDue = false;
+    m_database->openDatabase();
 }
 
 bool MainWindow::openDatabaseFile(const QString &path)
@@ -547,10 +554,7 @@ bool MainWindow::openDatabaseFile(const QString &path)
         m_startFile = path;
         return false;
     }
-    if (!m_database->openDatabaseFile(path))
-        return false;
-    m_remindersDue = false;
-    return true;
+    return m_database->openDatabaseFile(path);
 }
 
 void MainWindow::changeDatabasePassword()
@@ -572,6 +576,7 @@ void MainWindow::hideToTray()
     m_hiddenToTray = true;
     m_trayAsked = false;
     hideStartChooser();
+    m_reminders->hideWithMainWindow();
     if (m_env.shell->hasSystemTray()) {
         m_tray->show();
         hide();
@@ -601,6 +606,7 @@ void MainWindow::showFromTray()
         show();
         raise();
         activateWindow();
+        m_reminders->showWithMainWindow();
     } else if (!viaTray) {
         m_trayAsked = false;
         showMinimized();
@@ -610,8 +616,7 @@ void MainWindow::showFromTray()
 
 void MainWindow::showTodaysReminders()
 {
-    if (!m_remindersDue)
-        dialogs().inform(QStringLiteral("今日没有需要提醒的事务。"));
+    m_reminders->showToday();
 }
 
 void MainWindow::openHelp()

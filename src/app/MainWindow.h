@@ -31,6 +31,7 @@ class NewPasswordWindow;
 class PersonPages;
 class PersonStore;
 class RelatedFiles;
+class Reminders;
 class SettingsPage;
 class StartChooser;
 class TabSwitchGuard;
@@ -76,6 +77,8 @@ public:
     bool goToPath(const QList<int> &numbers) override;
     bool settlePendingEdit() override;
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    // The reminders of the open database: status cell 1, the window "事务提醒" and the due scan.
+    Reminders *reminders() const { return m_reminders; }
     CommandBars *commandBars() const { return m_commands; }
     TrayIcon *trayIcon() const { return m_tray; }
     StartChooser *startChooser() const;
@@ -178,6 +181,7 @@ private:
     TabSwitchGuard *m_pageGuard = nullptr;
     std::array<MainPage *, Page::Count> m_pages{};
     SettingsPage *m_settingsPage = nullptr;
+    Reminders *m_reminders = nullptr;
     std::array<QLabel *, 2> m_statusCells{};
     QLineEdit *m_focusSink = nullptr;
 
@@ -190,7 +194,6 @@ private:
     bool m_hiddenToTray = false;
     bool m_trayAsked = false;
     bool m_ended = false;
-    bool m_remindersDue = false;
     QString m_startFile; // the file to open at the first idle pass
 };
 

@@ -201,9 +201,12 @@ QWidget *SettingsPage::buildLoginFrame()
             m_settings.writeLogical(SettingKey::ReminderOncePerDay, false);
             m_remindOnce->setChecked(false);
         }
+        Q_EMIT autoReminderChosen(checked);
     });
-    connect(m_remindOnce, &QCheckBox::clicked, this,
-            [this](bool checked) { m_settings.writeLogical(SettingKey::ReminderOncePerDay, checked); });
+    connect(m_remindOnce, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.writeLogical(SettingKey::ReminderOncePerDay, checked);
+        Q_EMIT oncePerDayChosen(checked);
+    });
     return box;
 }
 

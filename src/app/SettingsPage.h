@@ -56,6 +56,9 @@ Q_SIGNALS:
     // Empty text: the default colour; otherwise the colour value in decimal (red in the lowest byte).
     void interfaceColourChosen(const QString &colourText);
     void commonGroupsChanged(const QStringList &groups);
+    // The reminder boxes were clicked; the settings are written already.
+    void autoReminderChosen(bool on);
+    void oncePerDayChosen(bool on);
     void passwordChangeRequested();
 
 protected:

@@ -2,8 +2,6 @@
 
 #include "common/TextRules.h"
 
-#include <QRegularExpression>
-
 namespace yw::text
 {
 
@@ -16,11 +14,29 @@ QString dateText(const QDate &date)
 
 QDate parseDateText(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,4})年([0-9]{1,2})月([0-9]{1,2})日$"));
-    const QRegularExpressionMatch match = pattern.match(trimLine(text));
-    if (!match.hasMatch())
+    // Read by hand rather than with a pattern: the reminder scan reads one date per event of the whole file.
+    const QString trimmed = trimLine(text);
+    const QChar *p = trimmed.constData();
+    const QChar *const end = p + trimmed.size();
+    auto number = [&](int maxDigits, QChar unit, int &value) {
+        int digits = 0;
+        value = 0;
+        while (p < end && digits < maxDigits && p->unicode() >= u'0' && p->unicode() <= u'9') {
+            value = value * 10 + (p->unicode() - u'0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || p == end || *p != unit)
+            return false;
+        ++p;
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!number(4, QChar(u'年'), year) || !number(2, QChar(u'月'), month) || !number(2, QChar(u'日'), day) || p != end)
         return {};
-    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return QDate(year, month, day);
 }
 
 int dateKey(const QDate &date)

@@ -1,32 +1,37 @@
 #include "common/ListSeparators.h"
 
-namespace yw::text
+#include <algorithm>
+
+namespace yw::listsep
 {
 
-const QString &listSeparators()
+QString all()
 {
-    static const QString separators = QStringLiteral("■◎◇□⊙");
-    return separators;
+    const QChar separators[] = {Field, Entry, LineField, LineEnd, Folder};
+    return QString(separators, 5);
 }
 
-bool containsListSeparator(const QString &text)
+bool isSeparator(QChar c)
 {
-    for (const QChar c : text)
-        if (listSeparators().contains(c))
-            return true;
-    return false;
+    return c == Field || c == Entry || c == LineField || c == LineEnd || c == Folder;
 }
 
-QString removeListSeparators(const QString &text)
+bool containsSeparator(const QString &text)
 {
-    if (!containsListSeparator(text))
+    return std::any_of(text.cbegin(), text.cend(), isSeparator);
+}
+
+QString removeSeparators(const QString &text)
+{
+    if (!containsSeparator(text))
         return text;
     QString clean;
     clean.reserve(text.size());
-    for (const QChar c : text)
-        if (!listSeparators().contains(c))
+    for (QChar c : text) {
+        if (!isSeparator(c))
             clean.append(c);
+    }
     return clean;
 }
 
-} // namespace yw::text
+} // namespace yw::listsep

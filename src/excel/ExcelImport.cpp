@@ -185,7 +185,7 @@ QString normalisedGender(const QString &text)
 
 QString cleanedCell(const QString &text)
 {
-    return text::removeListSeparators(text::removeAllSpaces(text));
+    return listsep::removeSeparators(text::removeAllSpaces(text));
 }
 
 QDate parseDate(const QString &text)

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace yw
@@ -198,6 +199,14 @@ void GeneralPage::build()
     portraitColumn->addWidget(m_portraitButton);
     m_stars = new StarRow(StarRow::GeneralRow);
     portraitColumn->addWidget(m_stars, 0, Qt::AlignHCenter);
+    m_eventMarker = new QToolButton;
+    m_eventMarker->setObjectName(QStringLiteral("事务图片框"));
+    m_eventMarker->setAutoRaise(true);
+    m_eventMarker->setFocusPolicy(Qt::NoFocus);
+    m_eventMarker->setIconSize(QSize(22, 17));
+    connect(m_eventMarker, &QToolButton::clicked, this, &GeneralPage::eventMarkerClicked);
+    showEventMarker(false);
+    portraitColumn->addWidget(m_eventMarker, 0, Qt::AlignHCenter);
     portraitColumn->addStretch(1);
     grid->addLayout(portraitColumn, 0, 4, 6, 1);
     grid->setColumnStretch(1, 1);
@@ -214,7 +223,7 @@ void GeneralPage::build()
     page->addLayout(buttons);
 
     m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
-    QList<QWidget *> above = {m_portraitButton, m_stars};
+    QList<QWidget *> above = {m_portraitButton, m_stars, m_eventMarker};
     for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
         above.append(spec.selector);
     m_cover->keepAbove(above);
@@ -389,8 +398,8 @@ void GeneralPage::exportPortrait()
         window.dialogs().inform(QStringLiteral("尚未加入图片，无法导出。"));
         return;
     }
-    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.shell().desktopFolder(),
-                                             PictureFilter, OverwriteCheck::ByCaller);
+    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.shell().desktopFolder(), PictureFilter,
+                                             OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -405,10 +414,20 @@ void GeneralPage::exportPortrait()
         window.dialogs().fail(QStringLiteral("无法保存图片文件“%1”。").arg(QDir::toNativeSeparators(path)));
 }
 
+void GeneralPage::showEventMarker(bool due)
+{
+    m_eventMarkerDue = due;
+    m_eventMarker->setIcon(
+        QIcon(due ? QStringLiteral(":/images/events/due.svg") : QStringLiteral(":/images/events/none.svg")));
+    m_eventMarker->setToolTip(due ? QStringLiteral("此人今天有需要提醒的事务，点击查看事务处理")
+                                  : QStringLiteral("此人今天没有需要提醒的事务，点击查看事务处理"));
+}
+
 void GeneralPage::blank()
 {
     showPortrait({});
     m_stars->showRating(0);
+    showEventMarker(false);
     m_marriage->setCurrentIndex(-1);
     m_name->clear();
     m_age->clear();

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace yw
 {
@@ -43,6 +44,15 @@ public:
     void showAge(const BirthdayView &view);
     // Empties the page's controls (blank-pages).
     void blank();
+
+    // The due marker "事务图片框": whether the current person has a current event due today. Set by the events
+    // page, which owns the lists; a click on it asks for the events page.
+    void showEventMarker(bool due);
+    bool eventMarkerShowsDue() const { return m_eventMarkerDue; }
+    QToolButton *eventMarker() const { return m_eventMarker; }
+
+Q_SIGNALS:
+    void eventMarkerClicked();
 
 protected:
     void fillWithCurrentPerson() override { showPage(); }
@@ -82,6 +92,8 @@ private:
     QLabel *m_portrait = nullptr;
     QPushButton *m_portraitButton = nullptr;
     StarRow *m_stars = nullptr;
+    QToolButton *m_eventMarker = nullptr;
+    bool m_eventMarkerDue = false;
     QByteArray m_portraitShown;
     QList<ContactBoxSpec> m_contactBoxes;
 };

@@ -4,16 +4,23 @@
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
 #include "files/RelatedFilesPage.h"
+#include "events/EventsPage.h"
+#include "pages/ListEditor.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 #include "workspace/MainPage.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -165,6 +172,63 @@ int main(int argc, char *argv[])
     w.showPage(Page::RelatedFiles);
     qobject_cast<RelatedFilesPage *>(w.page(Page::RelatedFiles))->subTabs()->setCurrentIndex(1);
     ok &= save(w.grab(), out, QStringLiteral("related-files-pictures"));
+    // The events page with a few events of "我", and the reminder window they raise.
+    {
+        auto *events = qobject_cast<EventsPage *>(w.page(Page::Events));
+        w.showPage(Page::Events);
+        const QDate today = h.clock.today();
+        struct Sample {
+            const char16_t *subject;
+            const char16_t *content;
+            const char16_t *strategy;
+            int days;
+            const char16_t *advance;
+            const char16_t *overdue;
+            int status;
+            bool anniversary;
+        };
+        const Sample samples[] = {
+            {u"拜访王经理", u"商谈下半年的供货合同", u"先电话预约，带上样品和报价单", 0, u"0", u"0", 0, false},
+            {u"妈妈生日", u"订蛋糕，全家聚餐", u"提前一周订好饭店", 3, u"7", u"0", 0, true},
+            {u"交季度报告", u"汇总三个部门的数据", u"周一上午交给主管", -2, u"0", u"3", 0, false},
+            {u"同学聚会", u"高中毕业二十周年", u"联系班长确定名单", 24, u"5", u"0", 0, false},
+            {u"还书", u"《红楼梦》上下册", u"", -10, u"0", u"0", 1, false},
+        };
+        for (const Sample &sample : samples) {
+            events->clearEditor(EventsPage::Current);
+            w.findChild<QLineEdit *>(QStringLiteral("当前事务主题编辑框"))->setText(QString::fromUtf16(sample.subject));
+            w.findChild<QPlainTextEdit *>(QStringLiteral("当前事务内容编辑框"))
+                ->setPlainText(QString::fromUtf16(sample.content));
+            w.findChild<QPlainTextEdit *>(QStringLiteral("当前事务策略编辑框"))
+                ->setPlainText(QString::fromUtf16(sample.strategy));
+            // An anniversary keeps the date of its first year.
+            const QDate date = today.addDays(sample.days).addYears(sample.anniversary ? -30 : 0);
+            w.findChild<QDateEdit *>(QStringLiteral("当前事务日期框"))->setDate(date);
+            w.findChild<QLineEdit *>(QStringLiteral("当前事务提前提醒编辑框"))
+                ->setText(QString::fromUtf16(sample.advance));
+            w.findChild<QLineEdit *>(QStringLiteral("当前事务延误提醒编辑框"))
+                ->setText(QString::fromUtf16(sample.overdue));
+            w.findChild<QComboBox *>(QStringLiteral("当前事务执行状况组合框"))->setCurrentIndex(sample.status);
+            w.findChild<QCheckBox *>(QStringLiteral("当前纪念日选择框"))->setChecked(sample.anniversary);
+            events->addEntry(EventsPage::Current);
+        }
+        events->listEditor(EventsPage::Current)->selectRow(1);
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("events"));
+
+        w.showTodaysReminders();
+        QWidget *reminders = MainWindowHarness::topLevel(QStringLiteral("事务提醒"));
+        if (reminders) {
+            waitFor([&] { return reminders->isVisible(); });
+            ok &= save(reminders->grab(), out, QStringLiteral("reminders"));
+            w.showPage(Page::General);
+            ok &= save(screenShot(), out, QStringLiteral("reminders-over-window"));
+            reminders->close();
+        } else {
+            std::fprintf(stderr, "failed reminders: no window\n");
+            ok = false;
+        }
+    }
 
     AboutWindow about(&w);
     about.show();

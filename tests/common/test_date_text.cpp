@@ -31,6 +31,12 @@ TEST(DateText, ParsesTheWrittenFormOnly)
         {"2024年3月7", QDate()},
         {"2024-03-07", QDate()},
         {"2024年3月7日 12:00", QDate()},
+        {"12024年3月7日", QDate()},  // five-digit year
+        {"2024年003月7日", QDate()}, // three-digit month
+        {"2024年3月日", QDate()},
+        {"年3月7日", QDate()},
+        {"2024年3月7日日", QDate()},
+        {"1年1月1日", QDate(1, 1, 1)},
         {u"\uFF12\uFF10\uFF12\uFF14年3月7日"_s, QDate()}, // full-width digits are not a written date
         {"", QDate()},
     };

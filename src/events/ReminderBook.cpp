@@ -1,0 +1,120 @@
+#include "events/ReminderBook.h"
+
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+
+namespace yw
+{
+
+namespace
+{
+
+const QString CurrentEvents = QStringLiteral("当前事务");
+
+// Column positions in scanColumns().
+enum Column { Number = 0, Top, GenderColumn, Events, NameColumn, Caption };
+
+// A new person's "姓名" stays empty until the general page fills it; the reminder then names the person by the
+// caption the tree shows.
+QString displayName(const QString &name, const QString &caption)
+{
+    return name.isEmpty() ? caption : name;
+}
+
+} // namespace
+
+QStringList ReminderBook::scanColumns()
+{
+    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name, Field::ItemName};
+}
+
+QList<ReminderEntry> ReminderBook::dueEntries(const QString &currentList, const QString &name, const QString &gender,
+                                              int itemNumber, int topPosition, const QDate &today)
+{
+    QList<ReminderEntry> due;
+    if (currentList.isEmpty())
+        return due;
+    for (const EventEntry &event : events::decodeList(currentList)) {
+        const DueKind kind = due::kindOf(event, today);
+        if (kind != DueKind::None)
+            due.append({event, name, gender, itemNumber, topPosition, kind});
+    }
+    return due;
+}
+
+void ReminderBook::sortByDate(QList<ReminderEntry> &entries)
+{
+    QList<qint64> keys;
+    keys.reserve(entries.size());
+    for (const ReminderEntry &e : std::as_const(entries))
+        keys.append(events::dateKey(e.event.setDate));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            if (keys[j] < keys[i]) {
+                entries.swapItemsAt(i, j);
+                keys.swapItemsAt(i, j);
+            }
+        }
+    }
+}
+
+void ReminderBook::clear()
+{
+    m_byRecord.clear();
+    m_sorted.clear();
+    m_day = QDate();
+}
+
+bool ReminderBook::scan(const PersonStore &store, const QDate &today)
+{
+    clear();
+    m_day = today;
+    const QByteArray group = Gender::Group.toUtf8();
+    store.scan(scanColumns(), [&](const ScanRow &row) {
+        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded.
+        const QByteArray events = row.bytes(Events);
+        if (events.isEmpty() || row.bytes(GenderColumn) == group)
+            return true;
+        QList<ReminderEntry> due = dueEntries(QString::fromUtf8(events), QString(), row.text(GenderColumn),
+                                              row.integer(Number), row.integer(Top), today);
+        const QString name = due.isEmpty() ? QString() : displayName(row.text(NameColumn), row.text(Caption));
+        for (ReminderEntry &entry : due)
+            entry.name = name;
+        if (!due.isEmpty())
+            m_byRecord.emplace(row.rowId(), std::move(due));
+        return true;
+    });
+    rebuildSorted();
+    return isDue();
+}
+
+bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today)
+{
+    if (!m_day.isValid() || today != m_day)
+        return scan(store, today);
+    if (!store.findRecord(itemNumber))
+        return isDue();
+    const qint64 rowId = store.currentRowId();
+    m_byRecord.erase(rowId);
+    const QString gender = store.read(Field::GenderField).toString();
+    if (gender != Gender::Group) {
+        const QString name = displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
+        QList<ReminderEntry> due =
+            dueEntries(store.read(CurrentEvents).toString(), name, gender, store.read(Field::ItemNumber).toInt(),
+                       store.read(Field::TopPosition).toInt(), today);
+        if (!due.isEmpty())
+            m_byRecord.emplace(rowId, std::move(due));
+    }
+    rebuildSorted();
+    return isDue();
+}
+
+void ReminderBook::rebuildSorted()
+{
+    m_sorted.clear();
+    for (const auto &[rowId, due] : m_byRecord)
+        m_sorted.append(due);
+    sortByDate(m_sorted);
+}
+
+} // namespace yw

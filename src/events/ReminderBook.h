@@ -1,0 +1,67 @@
+#pragma once
+
+#include "events/DueRule.h"
+#include "events/EventEntry.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <map>
+
+namespace yw
+{
+
+class PersonStore;
+
+// A current event of a person that is due today.
+struct ReminderEntry {
+    EventEntry event;
+    QString name;   // "姓名", or "项目名称" when the person has no name yet
+    QString gender; // "男", "女" or "未知"
+    int itemNumber = 0;
+    int topPosition = 0;
+    DueKind kind = DueKind::None;
+
+    bool operator==(const ReminderEntry &other) const = default;
+};
+
+// The reminders of the open database: every due current event of every person, sorted by set date.
+//
+// A full scan reads the whole table once. After a change to one person's current list only that person's entries
+// are replaced, which gives the same list as a full scan as long as the day has not changed since the last one;
+// update() scans fully when it has.
+class ReminderBook
+{
+public:
+    // The columns a scan reads, in this order.
+    static QStringList scanColumns();
+
+    // Reads every record of the store in record order; groups are skipped. Returns whether anything is due.
+    bool scan(const PersonStore &store, const QDate &today);
+    // The record with the item number (found as FindRecord finds it) has a new current list. Scans fully when
+    // the day differs from that of the last scan. Leaves the store's current record on that record.
+    bool update(PersonStore &store, int itemNumber, const QDate &today);
+    void clear();
+
+    const QList<ReminderEntry> &entries() const { return m_sorted; }
+    bool isDue() const { return !m_sorted.isEmpty(); }
+    // The day of the last full scan; invalid before the first.
+    QDate scanDay() const { return m_day; }
+
+    // The due entries of one person's current list, in list order.
+    static QList<ReminderEntry> dueEntries(const QString &currentList, const QString &name, const QString &gender,
+                                           int itemNumber, int topPosition, const QDate &today);
+    // The exchange sort of the events by set date, with no current entry to follow.
+    static void sortByDate(QList<ReminderEntry> &entries);
+
+private:
+    void rebuildSorted();
+
+    // The due entries of each person, by the person's rowid (record order).
+    std::map<qint64, QList<ReminderEntry>> m_byRecord;
+    QList<ReminderEntry> m_sorted;
+    QDate m_day;
+};
+
+} // namespace yw

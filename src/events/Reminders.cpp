@@ -1,0 +1,204 @@
+#include "events/Reminders.h"
+
+#include "common/DateText.h"
+#include "events/ReminderWindow.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+#include "tree/ItemDirectory.h"
+#include "workspace/AppSettings.h"
+#include "workspace/AppState.h"
+#include "workspace/WaitCursor.h"
+#include "workspace/Workspace.h"
+
+#include <QCheckBox>
+#include <QTreeWidget>
+
+namespace yw
+{
+
+Reminders::Reminders(Workspace &window, QObject *parent) : QObject(parent), m_workspace(window)
+{
+    setObjectName(QStringLiteral("事务提醒管理"));
+}
+
+ReminderWindow *Reminders::window() const
+{
+    return m_window;
+}
+
+void Reminders::noteStampBeforeLoading()
+{
+    PersonStore &store = m_workspace.store();
+    const QString today = text::dateText(m_workspace.clock().today());
+    m_stampWasToday = store.goTo(1) && store.read(Field::ReminderStamp).toString() == today;
+}
+
+void Reminders::scanAfterOpening()
+{
+    {
+        WaitCursor wait;
+        m_book.scan(m_workspace.store(), m_workspace.clock().today());
+    }
+    showStatus();
+}
+
+void Reminders::openIfConfigured()
+{
+    AppSettings &settings = m_workspace.settings();
+    if (!m_book.isDue() || !settings.readLogical(SettingKey::AutoReminder))
+        return;
+    if (!settings.readLogical(SettingKey::ReminderOncePerDay) || !m_stampWasToday)
+        openWindow();
+}
+
+void Reminders::databaseClosed()
+{
+    // The rows of the window belong to the database that is closing; their numbers mean nothing in the next one.
+    if (m_window)
+        m_window->close();
+    m_book.clear();
+    m_stampWasToday = false;
+}
+
+void Reminders::refresh(int itemNumber)
+{
+    if (!m_workspace.state().databaseOpen)
+        return;
+    m_book.update(m_workspace.store(), itemNumber, m_workspace.clock().today());
+    showStatus();
+    if (!m_window)
+        return;
+    if (m_book.isDue())
+        fillWindow();
+    else
+        m_window->close();
+}
+
+void Reminders::showToday()
+{
+    // A program left running over midnight would otherwise remind of yesterday.
+    if (m_workspace.state().databaseOpen && m_book.scanDay() != m_workspace.clock().today()) {
+        {
+            WaitCursor wait;
+            m_book.scan(m_workspace.store(), m_workspace.clock().today());
+        }
+        showStatus();
+        if (m_window && !m_book.isDue())
+            m_window->close();
+    }
+    if (!m_book.isDue()) {
+        m_workspace.dialogs().inform(QStringLiteral("今日没有需要提醒的事务。"));
+        return;
+    }
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    openWindow();
+}
+
+void Reminders::hideWithMainWindow()
+{
+    m_hiddenWithMainWindow = m_window && m_window->isVisible();
+    if (m_hiddenWithMainWindow)
+        m_window->hide();
+}
+
+void Reminders::showWithMainWindow()
+{
+    if (m_hiddenWithMainWindow && m_window)
+        m_window->show();
+    m_hiddenWithMainWindow = false;
+}
+
+void Reminders::showStatus()
+{
+    m_workspace.setStatusText(1, m_book.isDue() ? QStringLiteral("有提醒") : QStringLiteral("无提醒"));
+}
+
+void Reminders::openWindow()
+{
+    QWidget *main = m_workspace.widget();
+    m_window = new ReminderWindow(main);
+    m_window->oncePerDayBox()->setChecked(m_workspace.settings().readLogical(SettingKey::ReminderOncePerDay));
+    m_window->noMoreBox()->setChecked(false);
+    connect(m_window, &ReminderWindow::personRequested, this, &Reminders::revealPerson);
+    connect(m_window, &ReminderWindow::oncePerDayClicked, this, &Reminders::onOncePerDayClicked);
+    connect(m_window, &ReminderWindow::noMoreClicked, this, &Reminders::onNoMoreClicked);
+    fillWindow();
+    if (main)
+        m_window->move(main->geometry().center() - m_window->rect().center());
+    m_window->show();
+    m_window->raise();
+}
+
+void Reminders::fillWindow()
+{
+    if (m_workspace.settings().readLogical(SettingKey::ReminderOncePerDay))
+        writeStamp();
+    m_window->fill(m_book.entries());
+}
+
+void Reminders::writeStamp()
+{
+    PersonStore &store = m_workspace.store();
+    if (m_workspace.state().databaseOpen && store.goTo(1))
+        store.write(Field::ReminderStamp, text::dateText(m_workspace.clock().today()));
+}
+
+void Reminders::revealPerson(int itemNumber)
+{
+    m_workspace.mainTree()->setFocus(Qt::OtherFocusReason);
+    if (!m_workspace.state().databaseOpen || !m_workspace.settlePendingEdit())
+        return;
+    // The directory is read now rather than kept from the last scan: the tree may have changed since.
+    ItemDirectory directory;
+    {
+        WaitCursor wait;
+        directory.load(m_workspace.store());
+    }
+    const QList<int> path = directory.revealPath(itemNumber);
+    if (!path.isEmpty())
+        m_workspace.goToPath(path);
+}
+
+void Reminders::onOncePerDayClicked(bool checked)
+{
+    m_workspace.settings().writeLogical(SettingKey::ReminderOncePerDay, checked);
+    if (checked)
+        writeStamp();
+    Q_EMIT choicesChanged();
+}
+
+void Reminders::onNoMoreClicked(bool checked)
+{
+    AppSettings &settings = m_workspace.settings();
+    settings.writeLogical(SettingKey::AutoReminder, !checked);
+    if (checked) {
+        settings.writeLogical(SettingKey::ReminderOncePerDay, false);
+        if (m_window)
+            m_window->oncePerDayBox()->setChecked(false);
+    }
+    Q_EMIT choicesChanged();
+}
+
+void Reminders::autoReminderChosen(bool on)
+{
+    if (!m_window)
+        return;
+    m_window->noMoreBox()->setChecked(!on);
+    if (!on)
+        m_window->oncePerDayBox()->setChecked(false);
+}
+
+void Reminders::oncePerDayChosen(bool on)
+{
+    if (m_window)
+        m_window->oncePerDayBox()->setChecked(on);
+}
+
+} // namespace yw

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "events/ReminderBook.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace yw
+{
+
+class ReminderWindow;
+class Workspace;
+
+// The reminders of the open database: the scan when it is opened and the refresh after every change of a current
+// list, the status cell "有提醒"/"无提醒", the window "事务提醒" with its automatic opening, and the two reminder
+// choices "ZDTX" and "DRZTXYC", which the window and the settings page show both.
+class Reminders : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Reminders(Workspace &window, QObject *parent = nullptr);
+
+    const ReminderBook &book() const { return m_book; }
+    bool isDue() const { return m_book.isDue(); }
+    // The open reminder window; null when none is open.
+    ReminderWindow *window() const;
+
+    // Opening a database, before the tree is built: whether the reminder window was last filled today
+    // ("提醒日期戳" of the first record). An empty file counts as another day.
+    void noteStampBeforeLoading();
+    // Opening a database, once its first person is shown: the scan and the status cell; then, when the loading
+    // window has gone, the reminder window if the settings ask for it.
+    void scanAfterOpening();
+    void openIfConfigured();
+    // The database is closing: the window goes and nothing is due any more.
+    void databaseClosed();
+    // A current list of the person with this number has changed.
+    void refresh(int itemNumber);
+    // "今日提醒".
+    void showToday();
+    // The main window hides to the tray: the reminder window, which shows the database's data, goes with it and
+    // comes back when the main window is shown again.
+    void hideWithMainWindow();
+    void showWithMainWindow();
+
+    // The settings page's boxes were clicked; the settings are written already.
+    void autoReminderChosen(bool on);
+    void oncePerDayChosen(bool on);
+
+Q_SIGNALS:
+    // The reminder window changed "ZDTX" or "DRZTXYC": the settings page shows them again.
+    void choicesChanged();
+
+private:
+    void showStatus();
+    void openWindow();
+    void fillWindow();
+    void writeStamp();
+    void revealPerson(int itemNumber);
+    void onOncePerDayClicked(bool checked);
+    void onNoMoreClicked(bool checked);
+
+    Workspace &m_workspace;
+    ReminderBook m_book;
+    QPointer<ReminderWindow> m_window;
+    bool m_stampWasToday = false;
+    bool m_hiddenWithMainWindow = false;
+};
+
+} // namespace yw

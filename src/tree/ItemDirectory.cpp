@@ -1,0 +1,157 @@
+#include "tree/ItemDirectory.h"
+
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+#include "tree/ChildList.h"
+
+#include <algorithm>
+
+namespace yw
+{
+
+bool ItemDirectory::Item::isGroup() const
+{
+    return gender == Gender::Group;
+}
+
+void ItemDirectory::clear()
+{
+    m_items.clear();
+    m_firstIndex.clear();
+    m_parents.clear();
+    m_indexed = false;
+}
+
+void ItemDirectory::append(Item item)
+{
+    m_items.push_back(std::move(item));
+    m_indexed = false;
+}
+
+bool ItemDirectory::load(const PersonStore &store)
+{
+    clear();
+    const QStringList columns = {Field::ItemName, Field::ItemNumber, Field::TopPosition, Field::Children,
+                                 Field::GenderField};
+    m_items.reserve(size_t(std::max(0, store.recordCount())));
+    return store.scan(columns, [this](const ScanRow &row) {
+        m_items.push_back({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
+        return true;
+    });
+}
+
+void ItemDirectory::buildParentIndex() const
+{
+    if (m_indexed)
+        return;
+    m_firstIndex.clear();
+    m_parents.clear();
+    m_firstIndex.reserve(qsizetype(m_items.size()));
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        const Item &item = m_items[size_t(i)];
+        std::vector<int> children = childlist::decode(item.children);
+        std::sort(children.begin(), children.end());
+        children.erase(std::unique(children.begin(), children.end()), children.end());
+        for (int child : children)
+            m_parents[child].append(i);
+    }
+    for (int i = int(m_items.size()) - 1; i >= 0; --i)
+        m_firstIndex.insert(m_items[size_t(i)].number, i);
+    m_indexed = true;
+}
+
+int ItemDirectory::indexOf(int number) const
+{
+    buildParentIndex();
+    return m_firstIndex.value(number, -1);
+}
+
+QList<int> ItemDirectory::parentsOf(int number) const
+{
+    buildParentIndex();
+    return m_parents.value(number);
+}
+
+QList<ItemDirectory::Path> ItemDirectory::pathsUp(int start, int initialPersons) const
+{
+    QList<Path> paths;
+    if (start < 0 || start >= size())
+        return paths;
+    Path first;
+    first.items.append(start);
+    first.persons = initialPersons;
+    first.complete = at(start).topPosition >= 1;
+    paths.append(first);
+
+    // The walk runs on an explicit stack, so that a very deep tree cannot exhaust the call stack. A step extends
+    // one path from its last item; the path only grows while the step is on the stack, so the path as it was
+    // before the step is its first `length` items with `persons` persons.
+    struct Step {
+        qsizetype path;
+        qsizetype length;
+        int persons;
+        QList<int> parents;
+        qsizetype next = 0;
+        bool extendedOwnPath = false;
+    };
+    std::vector<Step> stack;
+    auto push = [&](qsizetype path) {
+        const Path &p = paths[path];
+        stack.push_back({path, p.items.size(), p.persons, parentsOf(at(p.items.last()).number)});
+    };
+    if (!first.complete)
+        push(0);
+    while (!stack.empty()) {
+        Step &step = stack.back();
+        if (step.next >= step.parents.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int parent = step.parents[step.next++];
+        const QList<int> &items = paths[step.path].items;
+        const bool onPath = std::any_of(items.cbegin(), items.cbegin() + step.length,
+                                        [&](int index) { return at(index).number == at(parent).number; });
+        if (onPath)
+            continue;
+        qsizetype target = step.path;
+        if (step.extendedOwnPath) {
+            if (paths.size() >= MaxPaths)
+                break;
+            Path copy;
+            copy.items = items.first(step.length);
+            copy.persons = step.persons;
+            paths.append(copy);
+            target = paths.size() - 1;
+        }
+        step.extendedOwnPath = true;
+        Path &path = paths[target];
+        path.items.append(parent);
+        if (!at(parent).isGroup())
+            ++path.persons;
+        if (at(parent).topPosition >= 1)
+            path.complete = true;
+        else
+            push(target); // invalidates `step`
+    }
+    paths.removeIf([](const Path &p) { return !p.complete; });
+    return paths;
+}
+
+QList<int> ItemDirectory::revealPath(int number) const
+{
+    const int start = indexOf(number);
+    const QList<Path> paths = pathsUp(start);
+    const Path *best = nullptr;
+    for (const Path &path : paths) {
+        if (!best || path.persons < best->persons)
+            best = &path;
+    }
+    QList<int> numbers;
+    if (!best)
+        return numbers;
+    for (auto it = best->items.crbegin(); it != best->items.crend(); ++it)
+        numbers.append(at(*it).number);
+    return numbers;
+}
+
+} // namespace yw
