@@ -1,6 +1,7 @@
 // Reminders on the reference database: the scan beside the floor of plain SQLite reading the same columns, and an
 // event added through the events page of the real main window until the status cell is up to date, beside the
 // floor of the one record write and read that it needs at least.
+#include "BenchWindow.h"
 #include "ReferenceDatabase.h"
 
 #include "app/AppEnvironment.h"
@@ -82,39 +83,6 @@ void BM_ReminderScan_Floor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-class BenchDialogs : public Dialogs
-{
-public:
-    QString file;
-    QString openFile(const QString &, const QString &, const QString &) override { return file; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, OverwriteCheck) override { return {}; }
-    MessageAnswer message(const QString &, const QString &, MessageIcon, MessageButtons) override
-    {
-        return MessageAnswer::No;
-    }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<quint32> colour(quint32) override { return std::nullopt; }
-};
-
-class BenchShell : public Shell
-{
-public:
-    bool openWithDefaultProgram(const QString &) override { return true; }
-    bool runProgram(const QString &, const QString &) override { return true; }
-    QString desktopFolder() const override { return QDir::tempPath(); }
-    QString programsFolder() const override { return QDir::tempPath(); }
-    bool hasSystemTray() const override { return false; }
-    QSize screenSize() const override { return {1920, 1080}; }
-};
-
-class BenchClock : public Clock
-{
-public:
-    QDate today() const override { return bench::referenceToday(); }
-    QDateTime now() const override { return QDateTime(today(), QTime(9, 0)); }
-};
-
 QString scratchCopy()
 {
     const QString source = bench::referenceDatabase(Shape);
@@ -132,21 +100,9 @@ int samplePerson()
 
 void BM_AddEventUntilStatus(benchmark::State &state)
 {
-    QTemporaryDir run;
-    BenchDialogs dialogs;
-    BenchShell shell;
-    BenchClock clock;
-    AppSettings(AppSettings::settingsFolderFor(run.path()), {})
-        .writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
-    AppSettings(AppSettings::settingsFolderFor(run.path()), {})
-        .writeSetting(SettingKey::AutoReminder, QStringLiteral("假"));
-    MainWindow window(AppEnvironment{run.path(), &dialogs, &shell, &clock});
-    window.show();
-    for (int i = 0; i < 20 && !window.state().firstIdleDone; ++i)
-        QCoreApplication::processEvents();
-    dialogs.file = scratchCopy();
-    window.openDatabase();
-    if (!window.state().databaseOpen)
+    bench::BenchWindow bench({{SettingKey::AutoReminder, QStringLiteral("假")}});
+    MainWindow &window = *bench.window;
+    if (!bench.open(scratchCopy()))
         return state.SkipWithError("open failed");
     ItemDirectory directory;
     directory.load(window.store());

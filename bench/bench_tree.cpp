@@ -1,5 +1,6 @@
 // The relationship tree on the reference database, through the real main window, beside the floor of plain SQLite
 // reading the same tree fields.
+#include "BenchWindow.h"
 #include "ReferenceDatabase.h"
 
 #include "app/AppEnvironment.h"
@@ -28,62 +29,7 @@ using namespace yw;
 namespace
 {
 
-// Answers the open dialog with a preset file and every question with No.
-class BenchDialogs : public Dialogs
-{
-public:
-    QString file;
-    QString openFile(const QString &, const QString &, const QString &) override { return file; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, OverwriteCheck) override { return {}; }
-    MessageAnswer message(const QString &, const QString &, MessageIcon, MessageButtons) override
-    {
-        return MessageAnswer::No;
-    }
-    std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
-    std::optional<quint32> colour(quint32) override { return std::nullopt; }
-};
-
-class BenchShell : public Shell
-{
-public:
-    bool openWithDefaultProgram(const QString &) override { return true; }
-    bool runProgram(const QString &, const QString &) override { return true; }
-    QString desktopFolder() const override { return QDir::tempPath(); }
-    QString programsFolder() const override { return QDir::tempPath(); }
-    bool hasSystemTray() const override { return false; }
-    QSize screenSize() const override { return {1920, 1080}; }
-};
-
-class BenchClock : public Clock
-{
-public:
-    QDate today() const override { return {2026, 12, 13}; }
-    QDateTime now() const override { return QDateTime(today(), QTime(9, 0)); }
-};
-
-struct Window {
-    QTemporaryDir run;
-    BenchDialogs dialogs;
-    BenchShell shell;
-    BenchClock clock;
-    std::unique_ptr<MainWindow> window;
-
-    Window()
-    {
-        AppSettings(AppSettings::settingsFolderFor(run.path()), {})
-            .writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
-        window = std::make_unique<MainWindow>(AppEnvironment{run.path(), &dialogs, &shell, &clock});
-        window->show();
-        for (int i = 0; i < 20 && !window->state().firstIdleDone; ++i)
-            QCoreApplication::processEvents();
-    }
-    bool open(const QString &path)
-    {
-        dialogs.file = path;
-        window->openDatabase();
-        return window->state().databaseOpen;
-    }
+struct Window : bench::BenchWindow {
     TreeModel &model() { return *window->treeModel(); }
     RelationTreeWidget *tree() { return window->mainTree(); }
 };
