@@ -62,7 +62,7 @@ TEST_F(StoreFixture, KilledDuringPasswordChangeLosesNothing)
         QProcess p;
         p.start(QStringLiteral(STORE_PROBE),
                 {QStringLiteral("passwords"), path(), QStringLiteral("一"), QStringLiteral("二")});
-        // Let it finish a varying number of switches, then kill it in the middle of the next one.
+        // Let it finish a varying number of switches, then kill it as the next one starts writing.
         int lines = 0;
         while (lines <= round % 4) {
             ASSERT_TRUE(p.waitForReadyRead(60000)) << "round " << round;
