@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
+
 #include <vector>
 
 namespace yw::bench
@@ -185,7 +187,34 @@ int firstPersonNumber(const ReferenceShape &)
     return 5 + TopGroups + TopGroups * SubGroups + 1;
 }
 
-QString referenceDatabase(const ReferenceShape &shape, const QString &password)
+namespace
+{
+
+// A copy of the plain file under SQLCipher's passphrase derivation, written by SQLCipher's export.
+bool exportWithPassphrase(const QString &plain, const QString &target, const QString &password)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(plain.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+              SQLITE_OK;
+    sqlite3_stmt *attach = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS keyed KEY ?2", -1, &attach, nullptr) == SQLITE_OK;
+    const QByteArray file = target.toUtf8();
+    const QByteArray pass = password.toUtf8();
+    if (ok) {
+        sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_STATIC);
+        sqlite3_bind_text(attach, 2, pass.constData(), int(pass.size()), SQLITE_STATIC);
+        ok = sqlite3_step(attach) == SQLITE_DONE;
+    }
+    sqlite3_finalize(attach);
+    ok = ok && sqlite3_exec(db, "SELECT sqlcipher_export('keyed'); DETACH DATABASE keyed", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+QString referenceDatabase(const ReferenceShape &shape, const QString &password, Keying keying)
 {
     const QString folder = QDir::temp().filePath(QStringLiteral("yw-bench"));
     QDir().mkpath(folder);
@@ -198,15 +227,20 @@ QString referenceDatabase(const ReferenceShape &shape, const QString &password)
     }
     if (password.isEmpty())
         return plain;
-    const QString locked = base + QStringLiteral("-locked.edb");
+    // The keying is in the name, so a copy keyed another way is never taken for this one.
+    const QString suffix = keying == Keying::Store ? QStringLiteral("-argon2id-v1") : QStringLiteral("-pbkdf2");
+    const QString locked = base + suffix + QStringLiteral(".edb");
     if (!QFile::exists(locked)) {
-        const QString partial = base + QStringLiteral(".partial-locked.edb");
+        const QString partial = base + suffix + QStringLiteral(".partial.edb");
         QFile::remove(partial);
-        PersonStore store;
-        if (!QFile::copy(plain, partial) || store.open(partial, {}, ShareMode::Shared) != OpenResult::Success ||
-            !store.setPassword(password))
+        if (keying == Keying::Store) {
+            PersonStore store;
+            if (!QFile::copy(plain, partial) || store.open(partial, {}, ShareMode::Shared) != OpenResult::Success ||
+                !store.setPassword(password))
+                return {};
+        } else if (!exportWithPassphrase(plain, partial, password)) {
             return {};
-        store.close();
+        }
         QFile::rename(partial, locked);
     }
     return locked;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -31,13 +32,12 @@ QString referenceFor(benchmark::State &state)
 // A plain SQLite connection to the same file, for the floors.
 struct Plain {
     sqlite3 *db = nullptr;
-    explicit Plain(const QString &path, const QString &password = {})
+    // The key is the text SQLCipher takes: a passphrase, or a raw key as x'<hex>'.
+    explicit Plain(const QString &path, const QByteArray &keyText = {})
     {
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (!password.isEmpty()) {
-            const QByteArray k = password.toUtf8();
-            sqlite3_key(db, k.constData(), int(k.size()));
-        }
+        if (!keyText.isEmpty())
+            sqlite3_key(db, keyText.constData(), int(keyText.size()));
         // As the store holds its file: without this every statement would take and drop the file lock.
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     }
@@ -229,25 +229,104 @@ void BM_Open_Floor(benchmark::State &state)
 
 const QString BenchPassword = QStringLiteral("基准测试");
 
+// The reads of an open: the rowids of every record, on a connection given its key as the text SQLCipher takes.
+void readRowIds(const QString &path, const QByteArray &keyText)
+{
+    Plain plain(path, keyText);
+    sqlite3_stmt *s = plain.prepare("SELECT rowid FROM \"缘网簿\" ORDER BY rowid");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+}
+
+QByteArray saltOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(FileKey::SaltBytes) : QByteArray();
+}
+
+void derivationLabel(benchmark::State &state)
+{
+    state.SetLabel(QStringLiteral("Argon2id t=%1 m=%2MiB p=%3")
+                       .arg(FileKey::Passes)
+                       .arg(FileKey::MemoryKiB / 1024)
+                       .arg(FileKey::Lanes)
+                       .toStdString());
+}
+
+// Opening a protected file: the key derived from the password over the file's salt, then the reads of an open.
 void BM_OpenEncrypted(benchmark::State &state)
 {
     const QString path = bench::referenceDatabase(shapeFor(int(state.range(0))), BenchPassword);
     for (auto _ : state) {
         PersonStore store;
-        benchmark::DoNotOptimize(store.open(path, BenchPassword, ShareMode::Exclusive));
+        if (store.open(path, BenchPassword, ShareMode::Exclusive) != OpenResult::Success)
+            return state.SkipWithError("open failed");
     }
+    derivationLabel(state);
 }
 
+// The same reads with the key already derived: what the derivation adds is the difference.
 void BM_OpenEncrypted_Floor(benchmark::State &state)
 {
     const QString path = bench::referenceDatabase(shapeFor(int(state.range(0))), BenchPassword);
+    const std::optional<FileKey> key = FileKey::derive(BenchPassword, saltOf(path));
+    if (!key)
+        return state.SkipWithError("derivation failed");
+    const QByteArray raw = "x'" + key->key.toHex() + "'";
+    for (auto _ : state)
+        readRowIds(path, raw);
+}
+
+// As protected files were opened before: SQLCipher's own PBKDF2-HMAC-SHA1 (64,000 rounds) from the passphrase, on
+// a copy of the same file keyed that way.
+void BM_OpenEncrypted_Pbkdf2(benchmark::State &state)
+{
+    const QString path =
+        bench::referenceDatabase(shapeFor(int(state.range(0))), BenchPassword, bench::Keying::SqlcipherPbkdf2);
+    const QByteArray passphrase = BenchPassword.toUtf8();
+    for (auto _ : state)
+        readRowIds(path, passphrase);
+}
+
+// The derivation alone, with the parameters of the file format.
+void BM_DeriveKey(benchmark::State &state)
+{
+    const QByteArray salt(FileKey::SaltBytes, '\x5a');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FileKey::derive(BenchPassword, salt));
+    derivationLabel(state);
+}
+
+// Argon2id called directly with the same parameters.
+void BM_DeriveKey_Floor(benchmark::State &state)
+{
+    const QByteArray salt(FileKey::SaltBytes, '\x5a');
+    const QByteArray password = BenchPassword.toUtf8();
+    unsigned char key[FileKey::KeyBytes];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(argon2id_hash_raw(FileKey::Passes, FileKey::MemoryKiB, FileKey::Lanes,
+                                                   password.constData(), size_t(password.size()), salt.constData(),
+                                                   size_t(salt.size()), key, sizeof key));
+    derivationLabel(state);
+}
+
+// SQLCipher's PBKDF2 derivation alone, as it runs when a passphrase-keyed file is first read: a fresh connection,
+// the passphrase and the first page (the connection and one page are a small fraction of the time).
+void BM_DeriveKey_Pbkdf2(benchmark::State &state)
+{
+    const QString path = bench::referenceDatabase(shapeFor(100000), BenchPassword, bench::Keying::SqlcipherPbkdf2);
+    const QByteArray file = path.toUtf8();
+    const QByteArray passphrase = BenchPassword.toUtf8();
     for (auto _ : state) {
-        Plain plain(path, BenchPassword);
-        sqlite3_stmt *s = plain.prepare("SELECT rowid FROM \"缘网簿\" ORDER BY rowid");
-        while (sqlite3_step(s) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
-        sqlite3_finalize(s);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("wrong key");
+        sqlite3_close(db);
     }
+    state.SetLabel("PBKDF2-HMAC-SHA1 64000 rounds");
 }
 
 } // namespace
@@ -262,8 +341,13 @@ BENCHMARK(BM_AddAndWriteRecord)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddAndWriteRecord_Floor)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Open)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Floor)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenEncrypted)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenEncrypted_Floor)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The derivation runs in threads of its own: these are timed by the clock on the wall.
+BENCHMARK(BM_OpenEncrypted)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_OpenEncrypted_Floor)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenEncrypted_Pbkdf2)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_DeriveKey_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_DeriveKey_Pbkdf2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -56,9 +56,8 @@ void DatabaseFlows::closeDatabase()
     state.databasePath.clear();
     m_window.settingsPage()->showDatabasePath({});
     state.databaseOpen = false;
-    // The password and the path of the closed database must not outlive it: the tray would ask for the old
-    // password and a later showMainTree would bring back the old person's path.
-    state.databasePassword.clear();
+    // The path of the closed database must not outlive it: a later showMainTree would bring back the old person's
+    // path. (Its key went with the store.)
     state.currentItemNumber = 0;
     state.currentPathText.clear();
     m_window.personPages()->blankPages({});
@@ -101,7 +100,6 @@ void DatabaseFlows::showFirstItem()
 void DatabaseFlows::forgetFailedDatabase()
 {
     m_window.state().databasePath.clear();
-    m_window.state().databasePassword.clear();
     m_window.settingsPage()->showDatabasePath({});
     m_window.reshowStartChooser();
 }
@@ -197,7 +195,6 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
     if (PersonStore::isProtected(chosen))
         password =
             dialogs.password(QStringLiteral("输入密码"), QStringLiteral("请输入数据库密码：")).value_or(QString());
-    state.databasePassword = password;
 
     auto wait = std::make_unique<WaitCursor>();
     const OpenResult result = store.open(chosen, password, ShareMode::Exclusive);
@@ -246,7 +243,6 @@ bool DatabaseFlows::protectNewDatabase(const QString &password)
         m_window.dialogs().fail(QStringLiteral("数据库密码设置失败。"));
         return false;
     }
-    m_window.state().databasePassword = password;
     return true;
 }
 
@@ -259,7 +255,13 @@ void DatabaseFlows::changePassword()
         dialogs.inform(NeedDatabase);
         return;
     }
-    if (page->oldPassword() != state.databasePassword) {
+    bool oldMatches = false;
+    {
+        // The store checks the text by deriving the file's key from it, a good part of a second.
+        WaitCursor checking;
+        oldMatches = m_window.store().matchesPassword(page->oldPassword());
+    }
+    if (!oldMatches) {
         dialogs.inform(QStringLiteral("您输入的数据库原密码不正确。"));
         page->clearOldPassword();
         page->focusOldPassword();
@@ -279,7 +281,6 @@ void DatabaseFlows::changePassword()
         dialogs.fail(QStringLiteral("数据库密码设置失败。"));
         return;
     }
-    state.databasePassword = password;
     dialogs.inform(QStringLiteral("数据库密码设置成功。"));
     page->clearOldPassword();
     page->clearNewPasswords();

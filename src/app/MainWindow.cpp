@@ -595,7 +595,9 @@ void MainWindow::showFromTray()
     if (m_state.databaseOpen) {
         const std::optional<QString> typed =
             dialogs().password(QStringLiteral("我的缘网簿"), QStringLiteral("请输入数据库密码："));
-        allowed = typed && *typed == m_state.databasePassword;
+        // The store checks the text by deriving the file's key from it, a good part of a second.
+        WaitCursor wait;
+        allowed = typed && m_store->matchesPassword(*typed);
     }
     const bool viaTray = m_env.shell->hasSystemTray();
     if (allowed) {

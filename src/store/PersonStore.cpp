@@ -17,7 +17,15 @@
  *    reads as the field's empty value.
  * 8. Records marked deleted stay in the file, readable and findable, until purged.
  * 9. Notes live in a table of their own, "yw_notes", made when the first note is written.
- * 10. An item number is never reused within a file. The tree gives a new record one more than the largest number
+ * 10. A protected file is keyed, format version 1, with Argon2id (version 0x13) of the password's UTF-8 bytes over
+ *     the file's salt: 7 passes over 64 MiB in 2 lanes, 32 bytes of output, about 0.4 s on the machine it was tuned
+ *     on. The salt is the 16 bytes SQLCipher keeps at the start of the file. SQLCipher gets the result as a raw key
+ *     together with the salt (x'<key><salt>' in hex), so its own PBKDF2 derivation never runs. Every password
+ *     change writes the file under a fresh random salt. Files keyed by SQLCipher's PBKDF2 alone were never handed
+ *     out, so there is no second path for them; a later format would try its own parameters first, then these.
+ * 11. The store keeps the key of the open file, never the password: reopening after a change needs no
+ *     derivation, and a password is checked by deriving it over the salt and comparing keys.
+ * 12. An item number is never reused within a file. The tree gives a new record one more than the largest number
  *     ever allocated in the file, kept in the note "highest_number" and raised in the same transaction as each
  *     record it numbers; so a number held anywhere after its record was removed (a search result, a reminder, a
  *     mail recipient) can never reach another person.
@@ -30,7 +38,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 
+#include <argon2.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -165,12 +175,69 @@ bool bindValue(sqlite3_stmt *stmt, int index, const Column &column, const QVaria
     return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// Whether SQLCipher will take the key as a raw key: with any other length it would read the text as a passphrase.
+bool wellFormed(const FileKey &key)
+{
+    return key.isNone() || (key.key.size() == FileKey::KeyBytes && key.salt.size() == FileKey::SaltBytes);
+}
+
+// The text SQLCipher takes as a raw key with its salt; empty for no key, which leaves the file plain.
+QByteArray keyText(const FileKey &key)
+{
+    if (key.isNone())
+        return {};
+    return "x'" + key.key.toHex() + key.salt.toHex() + "'";
+}
+
+// The first bytes of a file: the salt of a protected one.
+QByteArray fileHead(const QString &filePath)
+{
+    QFile f(filePath);
+    return f.open(QIODevice::ReadOnly) ? f.read(FileKey::SaltBytes) : QByteArray();
+}
+
+const QByteArray PlainHeader("SQLite format 3\0", 16);
+
+// Compares in a time that does not depend on where the first difference lies.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 } // namespace
+
+std::optional<FileKey> FileKey::derive(const QString &password, const QByteArray &salt)
+{
+    if (password.isEmpty())
+        return FileKey{};
+    if (salt.size() != SaltBytes)
+        return std::nullopt;
+    const QByteArray utf8 = password.toUtf8();
+    FileKey k;
+    k.salt = salt;
+    k.key.resize(KeyBytes);
+    if (argon2id_hash_raw(Passes, MemoryKiB, Lanes, utf8.constData(), size_t(utf8.size()), salt.constData(),
+                          size_t(salt.size()), k.key.data(), size_t(k.key.size())) != ARGON2_OK)
+        return std::nullopt;
+    return k;
+}
+
+std::optional<FileKey> FileKey::withFreshSalt(const QString &password)
+{
+    quint32 words[SaltBytes / 4];
+    QRandomGenerator::system()->fillRange(words);
+    return derive(password, QByteArray(reinterpret_cast<const char *>(words), SaltBytes));
+}
 
 struct PersonStore::Private {
     sqlite3 *db = nullptr;
     QString path;
-    QString password;
+    FileKey key;
     ShareMode mode = ShareMode::Shared;
     std::vector<Column> columns;
     QHash<QString, int> columnIndex;
@@ -381,12 +448,14 @@ struct PersonStore::Private {
         return true;
     }
 
-    bool setKey(const QString &key)
+    bool applyKey(const FileKey &k)
     {
-        if (key.isEmpty())
+        if (k.isNone())
             return true;
-        const QByteArray k = key.toUtf8();
-        return sqlite3_key(db, k.constData(), int(k.size())) == SQLITE_OK;
+        if (!wellFormed(k))
+            return false;
+        const QByteArray text = keyText(k);
+        return sqlite3_key(db, text.constData(), int(text.size())) == SQLITE_OK;
     }
 };
 
@@ -431,6 +500,26 @@ OpenResult PersonStore::open(const QString &filePath, const QString &password, S
     const QFileInfo info(filePath);
     if (!info.exists() || !info.isFile())
         return OpenResult::MissingFile;
+    if (password.isEmpty())
+        return openWithKey(filePath, FileKey{}, mode);
+    // A plain file or one too short for a salt cannot open under any key: no need to derive one.
+    const QByteArray salt = fileHead(filePath);
+    if (salt.size() != FileKey::SaltBytes || salt == PlainHeader)
+        return OpenResult::NotDatabaseOrWrongPassword;
+    const std::optional<FileKey> key = FileKey::derive(password, salt);
+    if (!key) {
+        d->error = QStringLiteral("key derivation failed");
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    return openWithKey(filePath, *key, mode);
+}
+
+OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key, ShareMode mode)
+{
+    close();
+    const QFileInfo info(filePath);
+    if (!info.exists() || !info.isFile())
+        return OpenResult::MissingFile;
 
     const QByteArray path = filePath.toUtf8();
     if (sqlite3_open_v2(path.constData(), &d->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -439,7 +528,7 @@ OpenResult PersonStore::open(const QString &filePath, const QString &password, S
         return OpenResult::NotDatabaseOrWrongPassword;
     }
     // Nothing below writes until the file has proved to be one of ours.
-    if (!d->setKey(password) || (mode == ShareMode::Exclusive && !d->exec("PRAGMA locking_mode = EXCLUSIVE"))) {
+    if (!d->applyKey(key) || (mode == ShareMode::Exclusive && !d->exec("PRAGMA locking_mode = EXCLUSIVE"))) {
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
     }
@@ -482,7 +571,7 @@ OpenResult PersonStore::open(const QString &filePath, const QString &password, S
         return OpenResult::NotDatabaseOrWrongPassword;
     }
     d->path = filePath;
-    d->password = password;
+    d->key = key;
     d->mode = mode;
     d->pos = 0;
     // A password change cut short leaves its unfinished copy beside the file; the file itself is whole.
@@ -499,11 +588,39 @@ bool PersonStore::isProtected(const QString &filePath)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(16);
-    // An unprotected store is a plain SQLite file; an encrypted one has no readable header at all.
-    return !head.isEmpty() && head != QByteArray("SQLite format 3\0", 16);
+    // An unprotected store is a plain SQLite file; an encrypted one starts with its salt.
+    return !head.isEmpty() && head != PlainHeader;
 }
 
 bool PersonStore::setPassword(const QString &password, QString *error)
+{
+    if (!d->db) {
+        d->error = QStringLiteral("no database open");
+        if (error)
+            *error = d->error;
+        return false;
+    }
+    const std::optional<FileKey> key = FileKey::withFreshSalt(password);
+    if (!key) {
+        d->error = QStringLiteral("key derivation failed");
+        if (error)
+            *error = d->error;
+        return false;
+    }
+    return setKey(*key, error);
+}
+
+bool PersonStore::matchesPassword(const QString &password) const
+{
+    if (!d->db)
+        return false;
+    if (d->key.isNone() || password.isEmpty())
+        return d->key.isNone() && password.isEmpty();
+    const std::optional<FileKey> typed = FileKey::derive(password, d->key.salt);
+    return typed && sameBytes(typed->key, d->key.key);
+}
+
+bool PersonStore::setKey(const FileKey &key, QString *error)
 {
     auto failed = [&](const QString &what) {
         d->error = what;
@@ -515,9 +632,11 @@ bool PersonStore::setPassword(const QString &password, QString *error)
         return failed(QStringLiteral("no database open"));
     if (d->transactionDepth > 0)
         return failed(QStringLiteral("a transaction is open"));
+    if (!wellFormed(key))
+        return failed(QStringLiteral("malformed key"));
 
     const QString path = d->path;
-    const QString oldPassword = d->password;
+    const FileKey oldKey = d->key;
     const ShareMode mode = d->mode;
     const QString fresh = path + QStringLiteral(".rekey");
     QFile::remove(fresh);
@@ -537,9 +656,10 @@ bool PersonStore::setPassword(const QString &password, QString *error)
     if (!attach)
         return failed(d->error);
     const QByteArray freshUtf8 = fresh.toUtf8();
-    const QByteArray key = password.toUtf8();
+    // An empty key makes the new file a plain one.
+    const QByteArray text = keyText(key);
     sqlite3_bind_text(attach, 1, freshUtf8.constData(), int(freshUtf8.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(attach, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(attach, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(attach);
     sqlite3_reset(attach);
     if (rc != SQLITE_DONE) {
@@ -562,10 +682,10 @@ bool PersonStore::setPassword(const QString &password, QString *error)
     if (!platform::replaceFile(fresh, path)) {
         // The old file is untouched; keep working with it.
         QFile::remove(fresh);
-        open(path, oldPassword, mode);
+        openWithKey(path, oldKey, mode);
         return failed(QStringLiteral("rename failed"));
     }
-    if (open(path, password, mode) != OpenResult::Success)
+    if (openWithKey(path, key, mode) != OpenResult::Success)
         return failed(QStringLiteral("reopen failed"));
     for (size_t i : markedPositions)
         if (i < d->rowIds.size())
@@ -578,7 +698,7 @@ void PersonStore::close()
 {
     d->closeDb();
     d->path.clear();
-    d->password.clear();
+    d->key = FileKey{};
 }
 
 bool PersonStore::isOpen() const

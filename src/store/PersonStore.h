@@ -29,6 +29,27 @@ enum class ShareMode {
     Shared,    // ordinary locking; a freshly created file is opened this way
 };
 
+// The key of a protected file, format version 1: Argon2id over the password's UTF-8 bytes and the file's own salt,
+// the 16 random bytes SQLCipher keeps at the start of the file. Deriving takes a good part of a second on purpose;
+// the result tells nothing about the password. Changing a parameter makes every existing file unreadable.
+struct FileKey {
+    static constexpr quint32 Passes = 7;
+    static constexpr quint32 MemoryKiB = 64 * 1024;
+    static constexpr quint32 Lanes = 2;
+    static constexpr int SaltBytes = 16;
+    static constexpr int KeyBytes = 32;
+
+    QByteArray salt;
+    QByteArray key; // empty for a file without password
+
+    bool isNone() const { return key.isEmpty(); }
+    // The key of the password over the salt; an empty password gives no key. Nothing when the derivation fails
+    // (for want of memory) or the salt has the wrong size.
+    static std::optional<FileKey> derive(const QString &password, const QByteArray &salt);
+    // The same over a fresh random salt, for a file about to be written.
+    static std::optional<FileKey> withFreshSalt(const QString &password);
+};
+
 // Read access to one row of a scan; the columns are those the scan asked for, in that order.
 class ScanRow
 {
@@ -52,12 +73,19 @@ public:
 
     // Writes a new, empty table to the file (replacing any file of that name) without opening it.
     bool create(const QString &filePath, QString *error = nullptr);
+    // A non-empty password is turned into the file's key (FileKey) before the file is read.
     OpenResult open(const QString &filePath, const QString &password, ShareMode mode);
     // Whether the file needs a password, told from its first bytes without opening it.
     static bool isProtected(const QString &filePath);
-    // Protects the open file with the password from now on; an empty text removes the protection. The new
-    // file is written beside the old one, synced and renamed over it, so a crash leaves one of them whole.
+    // Protects the open file with the password from now on, under a new salt; an empty text removes the
+    // protection. The new file is written beside the old one, synced and renamed over it, so a crash leaves one of
+    // them whole.
     bool setPassword(const QString &password, QString *error = nullptr);
+    // The same with a key derived beforehand by FileKey::withFreshSalt, used for this one change only.
+    bool setKey(const FileKey &key, QString *error = nullptr);
+    // Whether the password is the open file's: derived over the file's salt and compared with its key. Without a
+    // password on the file only the empty text matches. The password itself is never kept.
+    bool matchesPassword(const QString &password) const;
     void close();
 
     bool isOpen() const;
@@ -125,6 +153,8 @@ public:
     sqlite3 *handle() const;
 
 private:
+    OpenResult openWithKey(const QString &filePath, const FileKey &key, ShareMode mode);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

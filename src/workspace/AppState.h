@@ -37,7 +37,7 @@ struct AppState {
     QString databasePath;       // lower case and ending in ".edb" when created here; as chosen when opened
     QString databaseFolder;     // folder of databasePath
     QString relatedFilesFolder; // databaseFolder + "相关资料/"
-    QString databasePassword;   // as last given or set; empty for none
+    // The password itself is not kept: the store holds the key derived from it and checks a typed password.
 
     int currentItemNumber = 0; // ItemNumber of the person the pages show; 0 for none
     QString currentPathText;   // "当前人员路径：" + tree path, restored into status cell 0

@@ -162,7 +162,7 @@ TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
 
     choosePassword(QStringLiteral("abc"), QStringLiteral("abc"));
     EXPECT_TRUE(waitFor([&] { return passwordWindow() == nullptr; }));
-    EXPECT_EQ(w().state().databasePassword, QStringLiteral("abc"));
+    EXPECT_TRUE(w().store().matchesPassword(QStringLiteral("abc")));
     const QString path = w().state().databasePath;
     EXPECT_TRUE(PersonStore::isProtected(path));
 
@@ -181,7 +181,6 @@ TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
         EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
         EXPECT_EQ(h.dialogs.messages[0].text, CannotOpen);
         EXPECT_FALSE(w().store().isOpen());
-        EXPECT_TRUE(w().state().databasePassword.isEmpty());
     }
 }
 
@@ -288,9 +287,13 @@ TEST_F(DatabaseFiles, ChangePassword)
     EXPECT_EQ(change({}, QStringLiteral("n1"), QStringLiteral("n1")), QStringLiteral("数据库密码设置成功。"));
     EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
     EXPECT_TRUE(PersonStore::isProtected(path));
-    EXPECT_EQ(w().state().databasePassword, QStringLiteral("n1"));
+    EXPECT_TRUE(w().store().matchesPassword(QStringLiteral("n1")));
     for (const char *name : {"原密码编辑框", "新密码编辑框", "重密码编辑框"})
         EXPECT_TRUE(field(name)->text().isEmpty()) << name;
+    // Now only the new password is the old one.
+    for (const QString &wrong : {QString(), QStringLiteral("n2")})
+        EXPECT_EQ(change(wrong, QStringLiteral("n3"), QStringLiteral("n3")),
+                  QStringLiteral("您输入的数据库原密码不正确。"));
 
     // An empty new password removes the protection.
     EXPECT_EQ(change(QStringLiteral("n1"), {}, {}), QStringLiteral("数据库密码设置成功。"));

@@ -267,30 +267,103 @@ TEST_F(StoreFixture, PasswordProtectsTheWholeFile)
     store.goTo(2);
     ASSERT_TRUE(store.write(QStringLiteral("姓名"), QStringLiteral("保密的名字")));
     EXPECT_FALSE(PersonStore::isProtected(path()));
+    EXPECT_TRUE(store.matchesPassword(QString()));
     ASSERT_TRUE(store.setPassword(QStringLiteral("密码 Abc1"))) << store.lastError().toStdString();
     // The position and every record survive the change.
     EXPECT_EQ(store.currentRecordNumber(), 2);
     EXPECT_EQ(store.recordCount(), 3);
+    EXPECT_TRUE(store.matchesPassword(QStringLiteral("密码 Abc1")));
+    EXPECT_FALSE(store.matchesPassword(QString()));
     store.close();
 
     EXPECT_TRUE(PersonStore::isProtected(path()));
-    EXPECT_FALSE(fileBytes(path()).contains(QStringLiteral("保密的名字").toUtf8()));
+    const QByteArray locked = fileBytes(path());
+    EXPECT_FALSE(locked.contains(QStringLiteral("保密的名字").toUtf8()));
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".rekey")));
-    for (const QString &wrong : {QString(), QStringLiteral("密码 abc1"), QStringLiteral("x")})
+    // A wrong or missing password opens nothing and leaves the file as it was, byte for byte.
+    for (const QString &wrong : {QString(), QStringLiteral("密码 abc1")}) {
         EXPECT_EQ(store.open(path(), wrong, ShareMode::Exclusive), OpenResult::NotDatabaseOrWrongPassword);
-    EXPECT_FALSE(store.isOpen());
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_EQ(fileBytes(path()), locked);
+        EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-journal")));
+    }
 
     ASSERT_EQ(store.open(path(), QStringLiteral("密码 Abc1"), ShareMode::Exclusive), OpenResult::Success);
     ASSERT_TRUE(store.findRecord(2));
     EXPECT_EQ(store.read(QStringLiteral("姓名")).toString(), QStringLiteral("保密的名字"));
+    EXPECT_FALSE(store.matchesPassword(QStringLiteral("密码 abc1")));
 
-    // An empty password removes the protection and keeps the records.
+    // A change writes the file under a new salt; the old password no longer opens it and nothing is lost.
+    store.markDeleted();
+    ASSERT_TRUE(store.setPassword(QStringLiteral("新密码")));
+    EXPECT_TRUE(store.isMarkedDeleted());
+    store.close();
+    const QByteArray changed = fileBytes(path());
+    EXPECT_NE(changed.left(FileKey::SaltBytes), locked.left(FileKey::SaltBytes));
+    EXPECT_EQ(store.open(path(), QStringLiteral("密码 Abc1"), ShareMode::Exclusive),
+              OpenResult::NotDatabaseOrWrongPassword);
+    ASSERT_EQ(store.open(path(), QStringLiteral("新密码"), ShareMode::Exclusive), OpenResult::Success);
+    EXPECT_EQ(store.recordCount(), 3);
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(store.findRecord(n)) << n;
+    ASSERT_TRUE(store.findRecord(2));
+    EXPECT_EQ(store.read(QStringLiteral("姓名")).toString(), QStringLiteral("保密的名字"));
+
+    // An empty password removes the protection: a plain SQLite file with every record.
     ASSERT_TRUE(store.setPassword(QString()));
     store.close();
     EXPECT_FALSE(PersonStore::isProtected(path()));
+    EXPECT_EQ(fileBytes(path()).left(16), QByteArray("SQLite format 3\0", 16));
     ASSERT_EQ(store.open(path(), QString(), ShareMode::Exclusive), OpenResult::Success);
     EXPECT_EQ(store.recordCount(), 3);
     EXPECT_TRUE(store.findRecord(3));
+}
+
+// The salt is the file's first 16 bytes: opening derives the key from them, and two files protected with the same
+// password get different ones.
+TEST_F(StoreFixture, EachProtectedFileHasItsOwnSalt)
+{
+    const QString password = QStringLiteral("同一个密码");
+    QByteArray heads[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString name = QStringLiteral("盐%1.edb").arg(i);
+        createOpen(ShareMode::Shared, name);
+        addNumbered({i + 1});
+        ASSERT_TRUE(store.setPassword(password));
+        store.close();
+        heads[i] = fileBytes(path(name)).left(FileKey::SaltBytes);
+    }
+    EXPECT_NE(heads[0], heads[1]);
+    // The key derived over a file's first bytes opens it as it stands (a key on its own, not SQLCipher's
+    // passphrase derivation).
+    const std::optional<FileKey> key = FileKey::derive(password, heads[1]);
+    ASSERT_TRUE(key);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path(QStringLiteral("盐1.edb")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const QByteArray raw = "x'" + key->key.toHex() + "'";
+    sqlite3_key(db, raw.constData(), int(raw.size()));
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT \"项目编号\" FROM \"缘网簿\"", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 2);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+// The parameters are part of the file format: a change would lock users out of their files.
+TEST(FileKey, DerivationIsFixedForFormatVersion1)
+{
+    QByteArray salt;
+    for (char c = 0; c < 16; ++c)
+        salt.append(c);
+    const std::optional<FileKey> k = FileKey::derive(QStringLiteral("缘网簿 Key1"), salt);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->salt, salt);
+    EXPECT_EQ(k->key.toHex(), QByteArray("65fc94f240e9762253afee360d39c14097fa2f15cce5c00847656029eff6691c"));
+    // No password means no key; a salt of the wrong size means no derivation at all.
+    EXPECT_TRUE(FileKey::derive(QString(), salt)->isNone());
+    EXPECT_FALSE(FileKey::derive(QStringLiteral("x"), salt.left(8)));
 }
 
 TEST_F(StoreFixture, PasswordsWithQuotesAreKeysNotSql)

@@ -3,6 +3,8 @@
 
 #include <QProcess>
 
+#include <utility>
+
 using namespace yw;
 
 namespace
@@ -58,11 +60,14 @@ TEST_F(StoreFixture, KilledDuringPasswordChangeLosesNothing)
     ASSERT_TRUE(store.setPassword(QStringLiteral("一")));
     store.close();
 
+    // Each key derivation takes a good part of a second, so the file is opened first with the password it most
+    // likely has, and the next round starts from whichever it has.
+    QString current = QStringLiteral("一");
+    QString other = QStringLiteral("二");
     for (int round = 0; round < 12; ++round) {
         QProcess p;
-        p.start(QStringLiteral(STORE_PROBE),
-                {QStringLiteral("passwords"), path(), QStringLiteral("一"), QStringLiteral("二")});
-        // Let it finish a varying number of switches, then kill it in the middle of the next one.
+        p.start(QStringLiteral(STORE_PROBE), {QStringLiteral("passwords"), path(), current, other});
+        // Let it finish a varying number of switches, then kill it as the next one starts writing.
         int lines = 0;
         while (lines <= round % 4) {
             ASSERT_TRUE(p.waitForReadyRead(60000)) << "round " << round;
@@ -74,12 +79,11 @@ TEST_F(StoreFixture, KilledDuringPasswordChangeLosesNothing)
         p.kill();
         p.waitForFinished(60000);
 
-        OpenResult r = store.open(path(), QStringLiteral("一"), ShareMode::Exclusive);
-        if (r != OpenResult::Success) {
-            r = store.open(path(), QStringLiteral("二"), ShareMode::Exclusive);
-            ASSERT_EQ(r, OpenResult::Success) << "round " << round;
-            // Back to the first password for the next round.
-            ASSERT_TRUE(store.setPassword(QStringLiteral("一")));
+        if ((lines - 1) % 2 == 1)
+            std::swap(current, other);
+        if (store.open(path(), current, ShareMode::Exclusive) != OpenResult::Success) {
+            ASSERT_EQ(store.open(path(), other, ShareMode::Exclusive), OpenResult::Success) << "round " << round;
+            std::swap(current, other);
         }
         ASSERT_EQ(store.recordCount(), 200) << "round " << round;
         EXPECT_FALSE(QFile::exists(path() + QStringLiteral(".rekey"))) << "round " << round;
