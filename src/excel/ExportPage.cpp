@@ -37,8 +37,6 @@ ExportPage::ExportPage(QWidget *parent) : MainPage(Page::Export, QStringLiteral(
     m_list->setFlow(QListView::TopToBottom);
     m_list->setWrapping(true);
     m_list->setResizeMode(QListView::Adjust);
-    m_list->setSpacing(2);
-    m_list->setUniformItemSizes(true);
     layout->addWidget(m_list, 1);
 
     auto *row = new QHBoxLayout;
@@ -111,6 +109,11 @@ void ExportPage::prepare(std::vector<excelexport::Entry> entries)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // One cell size for all, wide enough for the longest caption, so that the columns line up and nothing is cut.
+    int widest = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        widest = qMax(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
+    m_list->setGridSize(QSize(widest + 48, m_list->fontMetrics().height() + 8));
     m_all->setChecked(false);
     m_none->setChecked(false);
     m_syncing = false;
