@@ -74,7 +74,10 @@ void TreeEditor::buildMenu()
     add(childMenu, child + QStringLiteral("/分组"), QStringLiteral("分组"), [this] { addChild(AddKind::Group); });
     add(childMenu, child + QStringLiteral("/通用组"), QStringLiteral("通用组"), [this] { addCommonGroups(); });
     childMenu->addSeparator();
-    add(childMenu, child + QStringLiteral("/从Excel导入"), QStringLiteral("从Excel导入"), nullptr);
+    add(childMenu, child + QStringLiteral("/从Excel导入"), QStringLiteral("从Excel导入"), [this] {
+        forgetCopy();
+        Q_EMIT importRequested(true);
+    });
 
     const QString sibling = QStringLiteral("添加同级项目");
     QMenu *siblingMenu = submenu(sibling);
@@ -83,13 +86,22 @@ void TreeEditor::buildMenu()
         [this] { addSibling(AddKind::Female); });
     add(siblingMenu, sibling + QStringLiteral("/分组"), QStringLiteral("分组"), [this] { addSibling(AddKind::Group); });
     siblingMenu->addSeparator();
-    add(siblingMenu, sibling + QStringLiteral("/从Excel导入"), QStringLiteral("从Excel导入"), nullptr);
+    add(siblingMenu, sibling + QStringLiteral("/从Excel导入"), QStringLiteral("从Excel导入"), [this] {
+        forgetCopy();
+        Q_EMIT importRequested(false);
+    });
 
     m_actions.insert(QStringLiteral("-1"), m_menu->addSeparator());
     const QString exportList = QStringLiteral("导出Excel名单");
     QMenu *exportMenu = submenu(exportList);
-    for (const char *entry : {"仅此人", "子项人员", "此人及子项人员"})
-        add(exportMenu, exportList + u'/' + QString::fromUtf8(entry), QString::fromUtf8(entry), nullptr);
+    const char *exportEntries[] = {"仅此人", "子项人员", "此人及子项人员"};
+    for (int choice = 0; choice < 3; ++choice) {
+        const QString entry = QString::fromUtf8(exportEntries[choice]);
+        add(exportMenu, exportList + u'/' + entry, entry, [this, choice] {
+            forgetCopy();
+            Q_EMIT exportRequested(choice);
+        });
+    }
     const QString gender = QStringLiteral("改性别");
     QMenu *genderMenu = submenu(gender);
     add(genderMenu, gender + QStringLiteral("/设为男性"), QStringLiteral("设为男性"),

@@ -76,6 +76,12 @@ Q_SIGNALS:
     void shownPersonRemoved();
     // A new person is being added: the detail pages are to show an empty person of this gender.
     void newPersonStarted(const QString &gender);
+    // "导出Excel名单" on the current item: 0 "仅此人", 1 "子项人员", 2 "此人及子项人员". The copy in the clipboard
+    // is already forgotten.
+    void exportRequested(int choice);
+    // "从Excel导入" on the current item: as its children, or as its siblings. The copy in the clipboard is already
+    // forgotten.
+    void importRequested(bool asChildren);
 
 private:
     void buildMenu();

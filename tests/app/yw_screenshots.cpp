@@ -3,8 +3,9 @@
 // the only argument.
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
-#include "files/RelatedFilesPage.h"
 #include "events/EventsPage.h"
+#include "excel/ExportPage.h"
+#include "files/RelatedFilesPage.h"
 #include "pages/ListEditor.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
@@ -16,10 +17,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -172,6 +173,17 @@ int main(int argc, char *argv[])
     w.showPage(Page::RelatedFiles);
     qobject_cast<RelatedFilesPage *>(w.page(Page::RelatedFiles))->subTabs()->setCurrentIndex(1);
     ok &= save(w.grab(), out, QStringLiteral("related-files-pictures"));
+    // The export page for "我", with a few columns ticked.
+    {
+        auto *page = qobject_cast<ExportPage *>(w.page(Page::Export));
+        page->chooseFor(w.state().currentItemNumber, excelexport::Choice::ThisPerson);
+        QListWidget *list = page->list();
+        for (int row : {0, 1, 2, 5, 6})
+            if (row < list->count())
+                list->item(row)->setCheckState(Qt::Checked);
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("export"));
+    }
     // The events page with a few events of "我", and the reminder window they raise.
     {
         auto *events = qobject_cast<EventsPage *>(w.page(Page::Events));

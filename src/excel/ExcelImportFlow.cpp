@@ -1,0 +1,111 @@
+#include "excel/ExcelImportFlow.h"
+
+#include "excel/ExcelImport.h"
+#include "excel/ExchangeProgress.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Shell.h"
+#include "tree/FrozenTree.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeModel.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
+
+#include <QPointer>
+
+#include <optional>
+
+namespace yw
+{
+
+ExcelImportFlow::ExcelImportFlow(Workspace &window, TreeModel &treeModel, QObject *parent)
+    : QObject(parent), m_window(window), m_model(treeModel)
+{
+}
+
+QString ExcelImportFlow::openFilter()
+{
+    return QStringLiteral("Excel文件 (*.xls *.xlsx)");
+}
+
+void ExcelImportFlow::run(bool asChildren)
+{
+    RelationTreeWidget *view = m_model.mainTree();
+    QTreeWidgetItem *current = view->currentItem();
+    if (!m_window.state().databaseOpen || !current || TreeModel::isPlaceholder(current))
+        return;
+    // Where the people go: under the current item, under its parent, or at the top level.
+    QTreeWidgetItem *parentItem = asChildren ? current : current->parent();
+    const std::optional<int> parent =
+        parentItem ? std::optional<int>(TreeModel::numberOf(parentItem)) : std::optional<int>();
+    const int stateBefore = TreeModel::stateOf(current);
+
+    const QString path =
+        m_window.dialogs().openFile(QStringLiteral("导入Excel名单"), m_window.shell().desktopFolder(), openFilter());
+    if (path.isEmpty())
+        return;
+
+    ExchangeProgress progress(m_window.widget(), QStringLiteral("正在导入Excel名单……"));
+    // The name's extension decides whether the file is read as a workbook at all.
+    const QDate today = m_window.clock().today();
+    excelimport::ImportSheet sheet;
+    progress.runAside([&] {
+        if (!bookFormatOfPath(path))
+            return;
+        const std::unique_ptr<InputBook> book = WorkbookBridge::standard().open(path);
+        sheet = excelimport::readSheet(book.get(), today);
+    });
+    switch (sheet.status) {
+    case excelimport::ImportSheet::Status::NoNameHeader:
+        progress.release();
+        m_window.dialogs().message(excelimport::NoHeaderTitle, excelimport::NoHeaderText, MessageIcon::Information,
+                                   MessageButtons::Ok);
+        return;
+    case excelimport::ImportSheet::Status::HeaderOnly:
+        progress.release();
+        m_window.dialogs().message(excelimport::HeaderOnlyTitle, excelimport::HeaderOnlyText, MessageIcon::None,
+                                   MessageButtons::Ok);
+        return;
+    case excelimport::ImportSheet::Status::Ready:
+        break;
+    }
+
+    // The window keeps drawing while the rows are written; the current item is held loosely in case the tree
+    // changes meanwhile.
+    QPointer<RelationTreeWidget> guard(view);
+    const QPersistentModelIndex currentIndex = view->currentIndex();
+    const excelimport::ImportResult result = excelimport::writeRows(
+        m_window.store(), sheet.rows, parent, [&](int done, int total) { progress.step(done, total); });
+    if (!result.ok) {
+        progress.release();
+        m_window.dialogs().fail(QStringLiteral("导入失败：") + result.error);
+        return;
+    }
+    if (!guard || !currentIndex.isValid())
+        return;
+    current = view->currentItem();
+
+    auto newItems = [&] {
+        QList<QTreeWidgetItem *> items;
+        items.reserve(qsizetype(result.people.size()));
+        for (const excelimport::ImportedPerson &p : result.people) {
+            const auto [image, selected] = TreeModel::imagesForGender(p.gender);
+            items << TreeModel::makeItem(p.number, p.name, image, selected, false);
+        }
+        return items;
+    };
+    {
+        FrozenTree frozen(view);
+        if (!parent)
+            view->addTopLevelItems(newItems());
+        else
+            m_model.recordGainedChildren(*parent, newItems,
+                                         asChildren && stateBefore == TreeModel::NoChildren ? current : nullptr);
+    }
+    view->setCurrentItem(current);
+    // An unloaded item loads its children, the new people among them, as it expands.
+    if (asChildren)
+        current->setExpanded(true);
+}
+
+} // namespace yw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "workspace/WaitCursor.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+namespace yw
+{
+
+// Feedback for an import or an export: the wait cursor at once, and a progress dialog once the work has taken
+// longer than a moment. Work on the store stays on the main thread and reports its steps, which keep the window
+// drawn; work on files alone runs in a thread of its own while the window keeps drawing. User input waits until
+// the work is done.
+class ExchangeProgress
+{
+public:
+    ExchangeProgress(QWidget *parent, const QString &label);
+    ~ExchangeProgress();
+    ExchangeProgress(const ExchangeProgress &) = delete;
+    ExchangeProgress &operator=(const ExchangeProgress &) = delete;
+
+    // A step of main-thread work: done of total.
+    void step(int done, int total);
+    // Runs work in a thread and returns when it has ended; the dialog, once shown, runs without a known end.
+    void runAside(const std::function<void()> &work);
+    // Closes the dialog and restores the cursor, before a message.
+    void release();
+
+    bool dialogShown() const { return m_dialog != nullptr; }
+
+    // How long work may run before the dialog appears; tests set 0.
+    static int &momentMs();
+
+private:
+    void showDialog();
+    void drawNow();
+
+    QWidget *m_parent;
+    QString m_label;
+    WaitCursor m_wait;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceDrawn;
+    QProgressDialog *m_dialog = nullptr; // owned
+};
+
+} // namespace yw
