@@ -35,6 +35,8 @@ bool QtPrinting::print(const PrintSheet &sheet, QWidget *parent)
     setUpPage(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
+    // The dialog's list of printers also offers a PDF file.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return sheetpainter::paint(sheet, printer) > 0;

@@ -74,16 +74,17 @@ QImage pictureOf(const PrintSheet::Cell &cell)
     return image;
 }
 
-void paintText(QPainter &painter, const QRectF &rect, const PrintSheet::Cell &cell, QFont font)
+// pad: the room kept free inside the borders; tall: the cell spans several rows (a memo block).
+void paintText(QPainter &painter, const QRectF &rect, const PrintSheet::Cell &cell, QFont font, double pad, bool tall)
 {
     if (cell.text.isEmpty())
         return;
-    const double pad = std::max(2.0, rect.height() * 0.12);
-    const QRectF room = rect.adjusted(pad, pad / 2, -pad, -pad / 2);
+    const QRectF room = rect.adjusted(pad, pad, -pad, -pad);
     font.setBold(cell.label);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(cell.label ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    // Labels in the middle of their cell; values from the left, a memo block's text from its top.
+    option.setAlignment(cell.label ? Qt::AlignCenter : Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter));
     // A value longer than its cell is set smaller, down to half the size, before it is cut off.
     const double full = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
     for (double size = full; size >= full / 2; size *= 0.9) {
@@ -163,7 +164,7 @@ int paint(const PrintSheet &sheet, QPagedPaintDevice &device)
                     }
                 } else {
                     painter.setPen(Qt::black);
-                    paintText(painter, rect, cell, font);
+                    paintText(painter, rect, cell, font, std::max(1.0, 8 * scale), span.rows > 1);
                 }
                 if (sheet.gridLines()) {
                     painter.setPen(pen);
