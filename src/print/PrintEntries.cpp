@@ -168,18 +168,6 @@ QList<PrintFieldEntry> fieldEntries(const PersonFields &person, bool allEntries,
     return entries;
 }
 
-void keepSelections(QList<PrintFieldEntry> &entries, const QList<PrintFieldEntry> &old)
-{
-    for (PrintFieldEntry &entry : entries) {
-        for (const PrintFieldEntry &before : old) {
-            if (before.field == entry.field) {
-                entry.selected = before.selected;
-                break;
-            }
-        }
-    }
-}
-
 PrintSheet buildDataSheet(const QList<PrintFieldEntry> &entries, const QByteArray &portrait)
 {
     PrintSheet sheet;

@@ -47,10 +47,6 @@ const QStringList &sourceFields();
 // not. "Today" is the clock's day, for the age.
 QList<PrintFieldEntry> fieldEntries(const PersonFields &person, bool allEntries, const QDate &today);
 
-// The entry lists keep the user's choices when laid out again: the selections of the old list carried over to the
-// entries of the new one with the same field.
-void keepSelections(QList<PrintFieldEntry> &entries, const QList<PrintFieldEntry> &old);
-
 // The data sheet: five columns (160, 600, 160, 400, 280), name and gender in row 0, the selected entries below in
 // entry order (long lines over columns 1 to 3, four-row memo blocks, two short entries per row), the portrait
 // merged over column 4 from row 0 down to at least row 5 and to the end of a memo block that starts beside it.

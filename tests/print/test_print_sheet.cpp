@@ -131,20 +131,6 @@ TEST(PrintEntries, CareerFieldsCarryTheLabelsOfTheCareerType)
     }
 }
 
-TEST(PrintEntries, SelectionsCarryOverByField)
-{
-    QList<PrintFieldEntry> old = selected({QStringLiteral("婚姻"), QStringLiteral("爱好")});
-    old[3].selected = false;
-    QList<PrintFieldEntry> now = selected({QStringLiteral("爱好"), QStringLiteral("婚姻"), QStringLiteral("特长")});
-    for (PrintFieldEntry &e : now)
-        e.selected = false;
-    keepSelections(now, old);
-    EXPECT_TRUE(now[0].selected);
-    EXPECT_TRUE(now[3].selected);  // 爱好
-    EXPECT_FALSE(now[4].selected); // 婚姻
-    EXPECT_FALSE(now[5].selected); // 特长: new
-}
-
 // Where the selected entries land: the rows, the portrait column's extent and the value merges.
 TEST(PrintSheetBuilder, RowsMergesAndThePortraitColumn)
 {
