@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin dpkg-dev
     python3 python3-aiosmtpd python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
+    poppler-utils
 )
 
 # One query for all packages, so that a run with everything present costs a fraction of a second.

@@ -122,6 +122,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
     qobject_cast<RelatedFilesPage *>(m_pages[Page::RelatedFiles])
         ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
+    qobject_cast<PrintPage *>(m_pages[Page::Print])->attach(*this);
     auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
     events->attach(*this, *m_personPages, *m_treeModel);
     qobject_cast<ExportPage *>(m_pages[Page::Export])->attach(*this, *m_treeModel, *m_treeEditor);

@@ -7,11 +7,15 @@
 #include "excel/ExportPage.h"
 #include "files/RelatedFilesPage.h"
 #include "pages/ListEditor.h"
+#include "print/PrintPage.h"
+#include "print/Printing.h"
+#include "store/PersonStore.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 #include "workspace/MainPage.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,9 +26,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <cstdio>
 
@@ -128,6 +136,65 @@ void addSampleFiles(MainWindowHarness &h, MainWindow &w)
     settle();
 }
 
+// The print page with the sample person's data chosen, and the printed data and picture sheets as PDF files and as
+// pictures of their first pages (pdftoppm).
+bool printPictures(MainWindow &w, const QString &out)
+{
+    PersonStore &store = w.store();
+    store.findRecord(w.state().currentItemNumber);
+    QByteArray portrait;
+    {
+        QBuffer buffer(&portrait);
+        buffer.open(QIODevice::WriteOnly);
+        samplePicture(2).save(&buffer, "PNG");
+    }
+    store.write(std::vector<std::pair<QString, QVariant>>{
+        {QStringLiteral("姓名"), QStringLiteral("王小明")},
+        {QStringLiteral("头像"), portrait},
+        {QStringLiteral("出生日"), QStringLiteral("1988年10月3日")},
+        {QStringLiteral("婚姻"), QStringLiteral("已婚")},
+        {QStringLiteral("昵称"), QStringLiteral("小明")},
+        {QStringLiteral("居住地址"), QStringLiteral("杭州市西湖区文三路88号")},
+        {QStringLiteral("一般备注"), QStringLiteral("喜欢喝龙井茶，周末常去爬山。孩子在读小学三年级。")},
+        {QStringLiteral("个人电话"), QStringLiteral("13900000000")},
+        {QStringLiteral("微信号"), QStringLiteral("xiaoming88")},
+        {QStringLiteral("爱好"), QStringLiteral("登山、摄影")},
+        {QStringLiteral("职业类型"), QStringLiteral("企业事业单位人员")},
+        {QStringLiteral("单位名称"), QStringLiteral("杭州某某科技有限公司")},
+        {QStringLiteral("单位邮编"), QStringLiteral("310012")},
+        {QStringLiteral("职位"), QStringLiteral("工程师")},
+        {QStringLiteral("职业备注"), QStringLiteral("负责公司的数据平台，出差较多。")},
+    });
+    auto *page = qobject_cast<PrintPage *>(w.page(Page::Print));
+    page->clearFilled();
+    w.showPage(Page::Print);
+    settle();
+    page->findChild<QCheckBox *>(QStringLiteral("资料全选选择框"))->click();
+    QTableWidget *pictures = page->pictureGrid();
+    if (pictures->rowCount() > 1 && pictures->columnCount() > 1)
+        pictures->item(1, 1)->setCheckState(Qt::Checked);
+    settle();
+    bool ok = save(w.grab(), out, QStringLiteral("print"));
+
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    for (const QString &name : {QStringLiteral("print-sheet"), QStringLiteral("print-pictures")}) {
+        const QString pdf = QDir(out).filePath(name + QStringLiteral(".pdf"));
+        page->setPrinting(std::make_unique<PdfPrinting>(pdf));
+        if (name == QStringLiteral("print-sheet"))
+            page->printData();
+        else
+            page->printPictures();
+        const bool written = QFile::exists(pdf);
+        std::fprintf(written ? stdout : stderr, "%s %s.pdf\n", written ? "wrote" : "failed", qPrintable(name));
+        ok &= written;
+        if (written && !pdftoppm.isEmpty())
+            ok &= QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, QDir(out).filePath(name)}) == 0;
+    }
+    page->setPrinting(std::make_unique<QtPrinting>());
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -170,6 +237,7 @@ int main(int argc, char *argv[])
     }
 
     // The related-files page once more, with its pictures.
+    ok &= printPictures(w, out);
     w.showPage(Page::RelatedFiles);
     qobject_cast<RelatedFilesPage *>(w.page(Page::RelatedFiles))->subTabs()->setCurrentIndex(1);
     ok &= save(w.grab(), out, QStringLiteral("related-files-pictures"));
