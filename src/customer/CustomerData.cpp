@@ -375,3 +375,12 @@ int orderListHeight(int pageHeight)
 }
 
 } // namespace yw::customer
+
+namespace yw::customer
+{
+quint32 swapRedBlue(qint64 colour)
+{
+    const quint32 v = quint32(colour) & 0xFFFFFFu;
+    return ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+}
+} // namespace yw::customer

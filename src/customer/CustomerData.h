@@ -161,3 +161,9 @@ QList<int> goodsColumnWidths(int pageWidth);
 int orderListHeight(int pageHeight);
 
 } // namespace yw::customer
+
+namespace yw::customer
+{
+// Colours: settings keep them as 0x00BBGGRR, the colour picker speaks 0xRRGGBB; the swap is its own inverse.
+quint32 swapRedBlue(qint64 colour);
+} // namespace yw::customer
