@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -228,6 +229,27 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "failed reminders: no window\n");
             ok = false;
         }
+    }
+
+    // The customer page of "我" with categories, an evaluation set on the chart and an overview.
+    {
+        w.showPage(Page::Customer);
+        settle();
+        w.findChild<QPushButton *>(QStringLiteral("客户概况修改按钮"))->click();
+        for (const char *box : {"经销选择框", "潜在合作选择框"})
+            w.findChild<QCheckBox *>(QString::fromUtf8(box))->click();
+        auto *chart = w.findChild<QWidget *>(QStringLiteral("客户评估柱状图控件"));
+        const int values[] = {80, 65, 40, 70, 30, 55, 90, 20};
+        const double slot = (chart->width() - 66) / 8.0;
+        for (int bar = 0; bar < 8; ++bar) {
+            const int y = int(154 - values[bar] * 1.38 + 0.5);
+            QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(36 + (bar + 0.5) * slot), y));
+        }
+        w.findChild<QPlainTextEdit *>(QStringLiteral("客户概况编辑框"))
+            ->setPlainText(QStringLiteral("本地最大的文具经销商之一，付款及时，每季度进货一次。"));
+        w.findChild<QPushButton *>(QStringLiteral("客户概况修改按钮"))->click();
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("customer"));
     }
 
     AboutWindow about(&w);
