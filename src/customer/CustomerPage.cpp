@@ -2,6 +2,7 @@
 
 #include "customer/CustomerData.h"
 #include "customer/EvaluationChart.h"
+#include "customer/ProductsTab.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
@@ -82,7 +83,8 @@ CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLi
     layout->setContentsMargins(6, 6, 6, 6);
     m_subTabs = named(new QTabWidget, QStringLiteral("客户选择夹"));
     m_subTabs->addTab(buildProfile(), QStringLiteral("客户概况"));
-    m_subTabs->addTab(named(new QWidget, QStringLiteral("商品信息")), QStringLiteral("商品信息"));
+    m_products = new ProductsTab;
+    m_subTabs->addTab(m_products, QStringLiteral("商品信息"));
     m_subTabs->addTab(named(new QWidget, QStringLiteral("订单信息")), QStringLiteral("订单信息"));
     m_subTabs->addTab(buildStrategy(), QStringLiteral("商业策略"));
     layout->addWidget(m_subTabs);
@@ -196,7 +198,8 @@ QWidget *CustomerPage::buildStrategy()
     return page;
 }
 
-void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel)
+void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel,
+                          RelatedFiles &relatedFiles)
 {
     if (m_window)
         return;
@@ -204,6 +207,7 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
     m_sessions = &sessions;
     m_values = &sessions.personValues();
     joinSessions(sessions);
+    m_products->attach(window, relatedFiles);
     m_subGuard->setPendingEdit([this] { return m_sessions->firstDirtySession() != nullptr; },
                                [this] { return m_sessions->settlePendingEdit(); });
     m_chart->setColour(QColor::fromRgb(customer::swapRedBlue(window.settings().readColour(SettingKey::ChartColour))));
@@ -256,6 +260,9 @@ void CustomerPage::onPersonShown(int)
     // A record that has gone meanwhile reads as empty.
     store.findRecord(m_window->state().currentItemNumber);
     m_values->load(store, profileFields() + strategyFields());
+    const QStringList productFields = customer::productCategories();
+    m_products->load(store.read(productFields.at(0)).toString(), store.read(productFields.at(1)).toString(),
+                     store.read(productFields.at(2)).toString());
     m_subGuard->selectQuietly(Profile);
 }
 
@@ -269,6 +276,7 @@ void CustomerPage::blank()
     m_overview->clear();
     m_traits->clear();
     m_strategy->clear();
+    m_products->blank();
     m_subGuard->selectQuietly(Profile);
     clearFilled();
 }
@@ -279,6 +287,7 @@ void CustomerPage::fillWithCurrentPerson()
         return;
     showProfile();
     showNotes();
+    m_products->showForPerson();
 }
 
 void CustomerPage::showProfile()

@@ -21,6 +21,8 @@ class EditSessions;
 class EvaluationChart;
 class PersonPages;
 class PersonValues;
+class ProductsTab;
+class RelatedFiles;
 class SpinButtons;
 class TabSwitchGuard;
 class TreeModel;
@@ -28,7 +30,7 @@ class Workspace;
 
 // Page 5 of the main tab: the customer file of the current person in the inner tab "客户选择夹". "客户概况" holds
 // the category boxes, the evaluation chart and the overview; "商业策略" the characteristics and the strategy; both
-// are edited in edit sessions.
+// are edited in edit sessions; "商品信息" keeps three product lists.
 class CustomerPage : public MainPage
 {
     Q_OBJECT
@@ -38,10 +40,12 @@ public:
     explicit CustomerPage(QWidget *parent = nullptr);
 
     // Joins the window: the two edit sessions, the person changes and the chart colour "ZZTS".
-    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel);
+    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel,
+                RelatedFiles &relatedFiles);
 
     QTabWidget *subTabs() const { return m_subTabs; }
     EvaluationChart *chart() const { return m_chart; }
+    ProductsTab *products() const { return m_products; }
 
 protected:
     void fillWithCurrentPerson() override;
@@ -71,6 +75,7 @@ private:
     PersonValues *m_values = nullptr;
 
     QTabWidget *m_subTabs = nullptr;
+    ProductsTab *m_products = nullptr;
     TabSwitchGuard *m_subGuard = nullptr;
 
     std::array<QCheckBox *, 10> m_categoryBoxes{};

@@ -4,8 +4,12 @@
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
+#include "common/ListSeparators.h"
 #include "customer/CustomerPage.h"
 #include "customer/EvaluationChart.h"
+#include "customer/ProductsTab.h"
+#include "files/RelatedFiles.h"
+#include "pages/ListEditor.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/TreeModel.h"
@@ -13,10 +17,15 @@
 #include "workspace/AppSettings.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -214,6 +223,158 @@ TEST_F(CustomerGui, StrategyTextsAndTheSubPageQuestion)
     EXPECT_EQ(stored(QStringLiteral("我的策略")), QStringLiteral("多联系"));
     EXPECT_EQ(stored(QStringLiteral("客户特点")), QStringLiteral("爽快"));
     EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+class ProductsGui : public CustomerGui
+{
+protected:
+    ProductsTab *tab() { return qobject_cast<CustomerPage *>(w().page(Page::Customer))->products(); }
+
+    void openProducts(const Fields &fields)
+    {
+        openWithPerson(fields);
+        h.find<QTabWidget>(QStringLiteral("客户选择夹"))->setCurrentIndex(CustomerPage::Products);
+        settle();
+    }
+
+    void type(const char *box, const QString &text) { h.find<QLineEdit>(QString::fromUtf8(box))->setText(text); }
+    void chooseCategory(int index) { h.find<QComboBox>(QStringLiteral("商品类别组合框"))->setCurrentIndex(index); }
+    QStringList names(int category)
+    {
+        QStringList out;
+        for (const customer::ProductEntry &e : tab()->entries(category))
+            out << e.name;
+        return out;
+    }
+    QList<customer::ProductEntry> storedProducts(const char *field)
+    {
+        return customer::decodeProducts(stored(QString::fromUtf8(field)));
+    }
+    QString picturePath(const QString &name)
+    {
+        const QString path = h.run.filePath(name);
+        QImage image(20, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+TEST_F(ProductsGui, AddingToAnotherCategorySwitchesTheDisplay)
+{
+    openProducts({{QStringLiteral("经销商品"), "J1■文具■■■■■■■◎"}});
+    EXPECT_TRUE(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->isChecked());
+    EXPECT_EQ(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->styleSheet(), "color: #ff0000;");
+    type("商品名称编辑框", QStringLiteral("纸张"));
+    type("商品成本编辑框", "3");
+    type("商品报价编辑框", "5");
+    chooseCategory(2);
+    click("商品加入按钮");
+    EXPECT_EQ(tab()->displayed(), 2);
+    EXPECT_TRUE(h.find<QRadioButton>(QStringLiteral("供货商品单选框"))->isChecked());
+    EXPECT_EQ(tab()->current(2), 1);
+    EXPECT_EQ(tab()->listEditor()->selectedRow(), 0);
+    const QList<customer::ProductEntry> supplies = storedProducts("供货商品");
+    ASSERT_EQ(supplies.size(), 1);
+    EXPECT_EQ(supplies.first().name, QStringLiteral("纸张"));
+    EXPECT_EQ(supplies.first().price, "5");
+    EXPECT_EQ(supplies.first().cost, "3");
+    EXPECT_EQ(storedProducts("经销商品").size(), 1);
+
+    // A pasted separator never reaches the list: the rest of the paste goes in.
+    for (const char *box : {"商品编号编辑框", "商品名称编辑框", "商品规格编辑框"}) {
+        auto *edit = h.find<QLineEdit>(QString::fromUtf8(box));
+        edit->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲■乙◎丙"));
+        edit->paste();
+        EXPECT_FALSE(listsep::containsSeparator(edit->text())) << box;
+    }
+    type("商品名称编辑框", QStringLiteral("胶水"));
+    auto *description = h.find<QPlainTextEdit>(QStringLiteral("商品简介编辑框"));
+    description->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("好■◇用"));
+    description->paste();
+    chooseCategory(2);
+    click("商品加入按钮");
+    const QList<customer::ProductEntry> after = storedProducts("供货商品");
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after.last().description, QStringLiteral("好用"));
+    EXPECT_EQ(after.last().name, QStringLiteral("胶水"));
+}
+
+TEST_F(ProductsGui, SavingWithAnotherCategoryCopiesAndNamesAreCheckedOnlyOnAdd)
+{
+    openProducts({{QStringLiteral("需求商品"), "X1■钢笔■■■■■■■◎"}});
+    tab()->listEditor()->selectRow(0);
+    settle();
+    EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("商品名称编辑框"))->text(), QStringLiteral("钢笔"));
+    type("商品规格编辑框", QStringLiteral("黑色"));
+    chooseCategory(1);
+    click("商品保存按钮");
+    EXPECT_EQ(storedProducts("需求商品").first().spec, QString());
+    ASSERT_EQ(storedProducts("经销商品").size(), 1);
+    EXPECT_EQ(storedProducts("经销商品").first().spec, QStringLiteral("黑色"));
+    EXPECT_EQ(tab()->displayed(), 1);
+
+    // A name of spaces cannot be added, but an existing product saves with an empty name.
+    type("商品名称编辑框", QStringLiteral("  　"));
+    click("商品加入按钮");
+    EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("商品名移不能为空。"));
+    EXPECT_EQ(names(1).size(), 1);
+    tab()->listEditor()->selectRow(0);
+    settle();
+    type("商品名称编辑框", QString());
+    chooseCategory(1);
+    click("商品保存按钮");
+    EXPECT_EQ(storedProducts("经销商品").first().name, QString());
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+TEST_F(ProductsGui, PicturesAreCopiedOnceIntoTheRelatedFilesFolder)
+{
+    openProducts({});
+    const QString outside = picturePath(QStringLiteral("样品.png"));
+    for (const char *name : {"甲", "乙"}) {
+        h.dialogs.fileNames.push_back(outside);
+        click("商品图片按钮");
+        type("商品名称编辑框", QString::fromUtf8(name));
+        chooseCategory(0);
+        click("商品加入按钮");
+    }
+    const QList<customer::ProductEntry> needs = storedProducts("需求商品");
+    ASSERT_EQ(needs.size(), 2);
+    EXPECT_TRUE(needs[0].picture.startsWith(QStringLiteral("⊙"))) << needs[0].picture.toStdString();
+    EXPECT_EQ(needs[0].picture, needs[1].picture);
+    const QString folder = w().relatedFiles().folder();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    // A picture already in the folder is taken as it is.
+    const QString inside = folder + QStringLiteral("已有.png");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(inside));
+    h.dialogs.fileNames.push_back(inside);
+    click("商品图片按钮");
+    type("商品名称编辑框", QStringLiteral("丙"));
+    chooseCategory(0);
+    click("商品加入按钮");
+    EXPECT_EQ(storedProducts("需求商品").last().picture, QStringLiteral("⊙已有.png"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(h.find<ProductPicture>(QStringLiteral("商品图片框"))->tag(), inside);
+}
+
+TEST_F(ProductsGui, APersonWhoseRecordVanishedKeepsTheChangeOnScreen)
+{
+    openProducts({});
+    ASSERT_TRUE(store().findRecord(2));
+    ASSERT_TRUE(store().write(QStringLiteral("项目编号"), 99));
+    type("商品名称编辑框", QStringLiteral("纸张"));
+    chooseCategory(0);
+    click("商品加入按钮");
+    EXPECT_EQ(names(0), QStringList{QStringLiteral("纸张")});
+    EXPECT_EQ(tab()->listEditor()->rowCount(), 1);
+    ASSERT_TRUE(store().findRecord(99));
+    EXPECT_TRUE(store().read(QStringLiteral("需求商品")).toString().isEmpty());
 }
 
 } // namespace
