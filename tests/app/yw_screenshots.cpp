@@ -3,8 +3,8 @@
 // the only argument.
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
-#include "files/RelatedFilesPage.h"
 #include "events/EventsPage.h"
+#include "files/RelatedFilesPage.h"
 #include "pages/ListEditor.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
@@ -16,17 +16,19 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
+#include <string_view>
 
 using namespace yw;
 using namespace yw::test;
@@ -250,6 +252,44 @@ int main(int argc, char *argv[])
         w.findChild<QPushButton *>(QStringLiteral("客户概况修改按钮"))->click();
         settle();
         ok &= save(w.grab(), out, QStringLiteral("customer"));
+
+        // Products, one with a picture.
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("客户选择夹"));
+        tabs->setCurrentIndex(1);
+        settle();
+        const QString picture = h.run.filePath(QStringLiteral("样品.png"));
+        samplePicture(1).scaled(260, 208).save(picture);
+        struct Product {
+            const char16_t *number, *name, *spec, *unit, *price, *cost, *description;
+        };
+        const Product products[] = {
+            {u"A-01", u"中性笔", u"0.5毫米 黑色", u"盒", u"24", u"15", u"每盒十二支，走量最大的一款"},
+            {u"A-02", u"笔记本", u"A5 80页", u"本", u"6", u"3.2", u"学生和办公都常用"},
+            {u"B-11", u"文件夹", u"A4 蓝色", u"个", u"4.5", u"2", u"可印公司标志"},
+        };
+        const QString boxes[] = {QStringLiteral("商品编号编辑框"), QStringLiteral("商品名称编辑框"),
+                                 QStringLiteral("商品规格编辑框"), QStringLiteral("商品单位编辑框"),
+                                 QStringLiteral("商品报价编辑框"), QStringLiteral("商品成本编辑框")};
+        for (const Product &product : products) {
+            const char16_t *texts[] = {product.number, product.name,  product.spec,
+                                       product.unit,   product.price, product.cost};
+            for (int i = 0; i < 6; ++i)
+                w.findChild<QLineEdit *>(boxes[i])->setText(QString::fromUtf16(texts[i]));
+            w.findChild<QPlainTextEdit *>(QStringLiteral("商品简介编辑框"))
+                ->setPlainText(QString::fromUtf16(product.description));
+            w.findChild<QComboBox *>(QStringLiteral("商品类别组合框"))->setCurrentIndex(1);
+            if (product.number == std::u16string_view(u"A-01")) {
+                h.dialogs.fileNames.push_back(picture);
+                w.findChild<QPushButton *>(QStringLiteral("商品图片按钮"))->click();
+            }
+            w.findChild<QPushButton *>(QStringLiteral("商品加入按钮"))->click();
+            settle();
+        }
+        w.findChild<QTreeWidget *>(QStringLiteral("商品信息超级列表框"))
+            ->setCurrentItem(w.findChild<QTreeWidget *>(QStringLiteral("商品信息超级列表框"))->topLevelItem(0));
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("products"));
+        tabs->setCurrentIndex(0);
     }
 
     AboutWindow about(&w);
