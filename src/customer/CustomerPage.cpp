@@ -2,6 +2,7 @@
 
 #include "customer/CustomerData.h"
 #include "customer/EvaluationChart.h"
+#include "customer/OrdersTab.h"
 #include "customer/ProductsTab.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -85,7 +86,8 @@ CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLi
     m_subTabs->addTab(buildProfile(), QStringLiteral("客户概况"));
     m_products = new ProductsTab;
     m_subTabs->addTab(m_products, QStringLiteral("商品信息"));
-    m_subTabs->addTab(named(new QWidget, QStringLiteral("订单信息")), QStringLiteral("订单信息"));
+    m_orders = new OrdersTab;
+    m_subTabs->addTab(m_orders, QStringLiteral("订单信息"));
     m_subTabs->addTab(buildStrategy(), QStringLiteral("商业策略"));
     layout->addWidget(m_subTabs);
     m_subGuard = new TabSwitchGuard(m_subTabs, this);
@@ -208,6 +210,7 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
     m_values = &sessions.personValues();
     joinSessions(sessions);
     m_products->attach(window, relatedFiles);
+    m_orders->attach(window);
     m_subGuard->setPendingEdit([this] { return m_sessions->firstDirtySession() != nullptr; },
                                [this] { return m_sessions->settlePendingEdit(); });
     m_chart->setColour(QColor::fromRgb(customer::swapRedBlue(window.settings().readColour(SettingKey::ChartColour))));
@@ -263,6 +266,8 @@ void CustomerPage::onPersonShown(int)
     const QStringList productFields = customer::productCategories();
     m_products->load(store.read(productFields.at(0)).toString(), store.read(productFields.at(1)).toString(),
                      store.read(productFields.at(2)).toString());
+    const QStringList orderFields = customer::orderCategories();
+    m_orders->load(store.read(orderFields.at(0)).toString(), store.read(orderFields.at(1)).toString());
     m_subGuard->selectQuietly(Profile);
 }
 
@@ -277,6 +282,7 @@ void CustomerPage::blank()
     m_traits->clear();
     m_strategy->clear();
     m_products->blank();
+    m_orders->blank();
     m_subGuard->selectQuietly(Profile);
     clearFilled();
 }
@@ -288,6 +294,7 @@ void CustomerPage::fillWithCurrentPerson()
     showProfile();
     showNotes();
     m_products->showForPerson();
+    m_orders->showForPerson();
 }
 
 void CustomerPage::showProfile()

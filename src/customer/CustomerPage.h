@@ -21,6 +21,7 @@ class EditSessions;
 class EvaluationChart;
 class PersonPages;
 class PersonValues;
+class OrdersTab;
 class ProductsTab;
 class RelatedFiles;
 class SpinButtons;
@@ -46,6 +47,7 @@ public:
     QTabWidget *subTabs() const { return m_subTabs; }
     EvaluationChart *chart() const { return m_chart; }
     ProductsTab *products() const { return m_products; }
+    OrdersTab *orders() const { return m_orders; }
 
 protected:
     void fillWithCurrentPerson() override;
@@ -76,6 +78,7 @@ private:
 
     QTabWidget *m_subTabs = nullptr;
     ProductsTab *m_products = nullptr;
+    OrdersTab *m_orders = nullptr;
     TabSwitchGuard *m_subGuard = nullptr;
 
     std::array<QCheckBox *, 10> m_categoryBoxes{};

@@ -7,6 +7,7 @@
 #include "common/ListSeparators.h"
 #include "customer/CustomerPage.h"
 #include "customer/EvaluationChart.h"
+#include "customer/OrdersTab.h"
 #include "customer/ProductsTab.h"
 #include "files/RelatedFiles.h"
 #include "pages/ListEditor.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -375,6 +377,125 @@ TEST_F(ProductsGui, APersonWhoseRecordVanishedKeepsTheChangeOnScreen)
     EXPECT_EQ(tab()->listEditor()->rowCount(), 1);
     ASSERT_TRUE(store().findRecord(99));
     EXPECT_TRUE(store().read(QStringLiteral("需求商品")).toString().isEmpty());
+}
+
+class OrdersGui : public CustomerGui
+{
+protected:
+    OrdersTab *tab() { return qobject_cast<CustomerPage *>(w().page(Page::Customer))->orders(); }
+
+    void openOrders(const Fields &fields)
+    {
+        openWithPerson(fields);
+        h.find<QTabWidget>(QStringLiteral("客户选择夹"))->setCurrentIndex(CustomerPage::Orders);
+        settle();
+    }
+
+    void type(const char *box, const QString &text) { h.find<QLineEdit>(QString::fromUtf8(box))->setText(text); }
+
+    void addOrder(const QString &title, QDate date, int list)
+    {
+        click("订单清空按钮");
+        type("订单标题编辑框", title);
+        h.find<QDateEdit>(QStringLiteral("订单时间日期框"))->setDate(date);
+        h.find<QComboBox>(QStringLiteral("订单类别组合框"))->setCurrentIndex(list);
+        click("订单加入按钮");
+    }
+
+    QString titles(int list)
+    {
+        QString out;
+        for (const customer::OrderEntry &o : tab()->orders(list))
+            out += o.title;
+        return out;
+    }
+};
+
+TEST_F(OrdersGui, OpenOrdersOldestFirstClosedNewestFirst)
+{
+    openOrders({});
+    for (int list : {0, 1}) {
+        addOrder("A", QDate(2024, 5, 1), list);
+        addOrder("B", QDate(2023, 1, 2), list);
+        addOrder("C", QDate(2024, 1, 1), list);
+        EXPECT_EQ(tab()->displayed(), list);
+        EXPECT_EQ(tab()->current(list), 2); // "C" sits in the middle either way
+        EXPECT_EQ(tab()->orderList()->selectedRow(), 1);
+    }
+    EXPECT_EQ(titles(0), "BCA");
+    EXPECT_EQ(titles(1), "ACB");
+    const QList<customer::OrderEntry> open = customer::decodeOrders(stored(QStringLiteral("未结订单")));
+    ASSERT_EQ(open.size(), 3);
+    EXPECT_EQ(open.first().date, QStringLiteral("2023年1月2日"));
+    EXPECT_TRUE(stored(QStringLiteral("未结订单")).endsWith(QStringLiteral("■■◎")));
+}
+
+TEST_F(OrdersGui, GoodsLinesNeedAMarkedOrderAndMoveWithTheirOrder)
+{
+    openOrders({});
+    click("订商加入按钮");
+    ASSERT_FALSE(h.dialogs.messages.empty());
+    EXPECT_EQ(h.dialogs.messages.back().text, QStringLiteral("只能对勾选的订单进行商品编辑，当前无订单被勾选。"));
+    EXPECT_EQ(h.dialogs.messages.back().title, QStringLiteral("错误"));
+    EXPECT_EQ(h.dialogs.messages.back().icon, MessageIcon::Stop);
+
+    addOrder(QStringLiteral("春季进货"), QDate(2024, 3, 1), 0);
+    type("订商名称编辑框", QStringLiteral("铅笔"));
+    type("订商总额编辑框", "30");
+    click("订商加入按钮");
+    type("订商名称编辑框", QStringLiteral("橡皮"));
+    click("订商加入按钮");
+    EXPECT_EQ(tab()->lines(0).size(), 2);
+    EXPECT_EQ(tab()->currentLine(0), 2);
+    const QString lines = customer::decodeOrders(stored(QStringLiteral("未结订单"))).first().goods;
+    EXPECT_EQ(lines, QStringLiteral("◇铅笔◇◇◇◇◇30◇□◇橡皮◇◇◇◇◇30◇□"));
+
+    // Saving the order keeps its lines; saving it as closed moves it with them, into the empty closed list.
+    type("订单卖方编辑框", QStringLiteral("我"));
+    click("订单保存按钮");
+    EXPECT_EQ(customer::decodeOrders(stored(QStringLiteral("未结订单"))).first().goods, lines);
+    h.find<QComboBox>(QStringLiteral("订单类别组合框"))->setCurrentIndex(1);
+    click("订单保存按钮");
+    EXPECT_TRUE(stored(QStringLiteral("未结订单")).isEmpty());
+    const QList<customer::OrderEntry> closed = customer::decodeOrders(stored(QStringLiteral("已结订单")));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.first().goods, lines);
+    EXPECT_EQ(closed.first().seller, QStringLiteral("我"));
+    EXPECT_EQ(tab()->displayed(), 1);
+    EXPECT_TRUE(h.find<QRadioButton>(QStringLiteral("已结订单单选框"))->isChecked());
+    EXPECT_EQ(tab()->current(1), 1);
+    EXPECT_EQ(tab()->goodsList()->rowCount(), 2);
+    EXPECT_EQ(tab()->orderList()->selectedRow(), 0);
+
+    // Deleting the line and then the order.
+    tab()->goodsList()->selectRow(0);
+    settle();
+    click("订商删除按钮");
+    EXPECT_EQ(customer::decodeLines(customer::decodeOrders(stored(QStringLiteral("已结订单"))).first().goods).size(),
+              1);
+    click("订单删除按钮");
+    EXPECT_TRUE(stored(QStringLiteral("已结订单")).isEmpty());
+    click("订单保存按钮");
+    ASSERT_FALSE(h.dialogs.messages.empty());
+    EXPECT_EQ(h.dialogs.messages.back().text, QStringLiteral("只能修改被勾选的订单，当前无订单被勾选。"));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+TEST_F(OrdersGui, ShowingAPersonPicksTheListAndMarksTheFirstOrder)
+{
+    openOrders({{QStringLiteral("已结订单"), QStringLiteral("1■旧单■2020年1月1日■■■■■◇笔◇◇◇◇◇◇◇□■◎")}});
+    EXPECT_EQ(tab()->displayed(), 1);
+    EXPECT_EQ(tab()->current(1), 1);
+    EXPECT_EQ(tab()->currentLine(1), 1);
+    EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("订单标题编辑框"))->text(), QStringLiteral("旧单"));
+    EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("订商名称编辑框"))->text(), QStringLiteral("笔"));
+    click("订单清空按钮");
+    EXPECT_EQ(tab()->current(1), 0);
+    EXPECT_EQ(tab()->goodsList()->rowCount(), 0);
+    click("订单加入按钮");
+    ASSERT_FALSE(h.dialogs.messages.empty());
+    EXPECT_EQ(h.dialogs.messages.back().text, QStringLiteral("请在订单概要编辑中选择一种订单类别。"));
+    EXPECT_EQ(h.dialogs.messages.back().icon, MessageIcon::None);
 }
 
 } // namespace
