@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace yw
 {
 
@@ -489,6 +491,10 @@ void OrdersTab::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_orders->setColumnWidths(customer::orderColumnWidths(width()));
     m_goods->setColumnWidths(customer::goodsColumnWidths(width()));
+    // The two lists share the page's height; the rest belongs to the radio buttons, the editors and the buttons.
+    const int listHeight = std::max(customer::orderListHeight(height()), 60);
+    m_orders->list()->setFixedHeight(listHeight);
+    m_goods->list()->setFixedHeight(listHeight);
 }
 
 void OrdersTab::setFocusSink()

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -289,6 +290,52 @@ int main(int argc, char *argv[])
             ->setCurrentItem(w.findChild<QTreeWidget *>(QStringLiteral("商品信息超级列表框"))->topLevelItem(0));
         settle();
         ok &= save(w.grab(), out, QStringLiteral("products"));
+
+        // Orders, one with goods lines.
+        tabs->setCurrentIndex(2);
+        settle();
+        struct Order {
+            const char16_t *number, *title, *seller, *buyer, *payable, *paid;
+            QDate date;
+            int list;
+        };
+        const Order orders[] = {
+            {u"D-2024-07", u"秋季文具补货", u"我", u"王经理", u"3600", u"1800", h.clock.today().addDays(-20), 0},
+            {u"D-2024-03", u"开学季大单", u"我", u"王经理", u"12800", u"12800", h.clock.today().addDays(-180), 1},
+            {u"D-2024-09", u"办公用纸", u"我", u"李会计", u"960", u"0", h.clock.today().addDays(-3), 0},
+        };
+        const QString orderBoxes[] = {QStringLiteral("订单编号编辑框"), QStringLiteral("订单标题编辑框"),
+                                      QStringLiteral("订单卖方编辑框"), QStringLiteral("订单买方编辑框"),
+                                      QStringLiteral("订单应付编辑框"), QStringLiteral("订单实付编辑框")};
+        for (const Order &order : orders) {
+            w.findChild<QPushButton *>(QStringLiteral("订单清空按钮"))->click();
+            const char16_t *texts[] = {order.number, order.title, order.seller, order.buyer, order.payable, order.paid};
+            for (int i = 0; i < 6; ++i)
+                w.findChild<QLineEdit *>(orderBoxes[i])->setText(QString::fromUtf16(texts[i]));
+            w.findChild<QDateEdit *>(QStringLiteral("订单时间日期框"))->setDate(order.date);
+            w.findChild<QComboBox *>(QStringLiteral("订单类别组合框"))->setCurrentIndex(order.list);
+            w.findChild<QPushButton *>(QStringLiteral("订单加入按钮"))->click();
+            settle();
+        }
+        w.findChild<QRadioButton *>(QStringLiteral("未结订单单选框"))->click();
+        auto *orderList = w.findChild<QTreeWidget *>(QStringLiteral("订单超级列表框"));
+        orderList->setCurrentItem(orderList->topLevelItem(0));
+        settle();
+        const char16_t *lines[][7] = {
+            {u"A-01", u"中性笔", u"0.5毫米 黑色", u"盒", u"24", u"100", u"2400"},
+            {u"A-02", u"笔记本", u"A5 80页", u"本", u"6", u"200", u"1200"},
+        };
+        const QString lineBoxes[] = {QStringLiteral("订商编号编辑框"), QStringLiteral("订商名称编辑框"),
+                                     QStringLiteral("订商规格编辑框"), QStringLiteral("订商单位编辑框"),
+                                     QStringLiteral("订商价格编辑框"), QStringLiteral("订商数量编辑框"),
+                                     QStringLiteral("订商总额编辑框")};
+        for (const auto &line : lines) {
+            for (int i = 0; i < 7; ++i)
+                w.findChild<QLineEdit *>(lineBoxes[i])->setText(QString::fromUtf16(line[i]));
+            w.findChild<QPushButton *>(QStringLiteral("订商加入按钮"))->click();
+            settle();
+        }
+        ok &= save(w.grab(), out, QStringLiteral("orders"));
         tabs->setCurrentIndex(0);
     }
 
