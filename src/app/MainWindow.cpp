@@ -123,6 +123,8 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     qobject_cast<RelatedFilesPage *>(m_pages[Page::RelatedFiles])
         ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
     qobject_cast<PrintPage *>(m_pages[Page::Print])->attach(*this);
+    qobject_cast<CustomerPage *>(m_pages[Page::Customer])
+        ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel, *m_relatedFiles);
     auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
     events->attach(*this, *m_personPages, *m_treeModel);
     qobject_cast<ExportPage *>(m_pages[Page::Export])->attach(*this, *m_treeModel, *m_treeEditor);

@@ -33,8 +33,11 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
+#include <string_view>
 
 using namespace yw;
 using namespace yw::test;
@@ -308,6 +311,111 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "failed reminders: no window\n");
             ok = false;
         }
+    }
+
+    // The customer page of "我" with categories, an evaluation set on the chart and an overview.
+    {
+        w.showPage(Page::Customer);
+        settle();
+        w.findChild<QPushButton *>(QStringLiteral("客户概况修改按钮"))->click();
+        for (const char *box : {"经销选择框", "潜在合作选择框"})
+            w.findChild<QCheckBox *>(QString::fromUtf8(box))->click();
+        auto *chart = w.findChild<QWidget *>(QStringLiteral("客户评估柱状图控件"));
+        const int values[] = {80, 65, 40, 70, 30, 55, 90, 20};
+        const double slot = (chart->width() - 66) / 8.0;
+        for (int bar = 0; bar < 8; ++bar) {
+            const int y = int(154 - values[bar] * 1.38 + 0.5);
+            QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(36 + (bar + 0.5) * slot), y));
+        }
+        w.findChild<QPlainTextEdit *>(QStringLiteral("客户概况编辑框"))
+            ->setPlainText(QStringLiteral("本地最大的文具经销商之一，付款及时，每季度进货一次。"));
+        w.findChild<QPushButton *>(QStringLiteral("客户概况修改按钮"))->click();
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("customer"));
+
+        // Products, one with a picture.
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("客户选择夹"));
+        tabs->setCurrentIndex(1);
+        settle();
+        const QString picture = h.run.filePath(QStringLiteral("样品.png"));
+        samplePicture(1).scaled(260, 208).save(picture);
+        struct Product {
+            const char16_t *number, *name, *spec, *unit, *price, *cost, *description;
+        };
+        const Product products[] = {
+            {u"A-01", u"中性笔", u"0.5毫米 黑色", u"盒", u"24", u"15", u"每盒十二支，走量最大的一款"},
+            {u"A-02", u"笔记本", u"A5 80页", u"本", u"6", u"3.2", u"学生和办公都常用"},
+            {u"B-11", u"文件夹", u"A4 蓝色", u"个", u"4.5", u"2", u"可印公司标志"},
+        };
+        const QString boxes[] = {QStringLiteral("商品编号编辑框"), QStringLiteral("商品名称编辑框"),
+                                 QStringLiteral("商品规格编辑框"), QStringLiteral("商品单位编辑框"),
+                                 QStringLiteral("商品报价编辑框"), QStringLiteral("商品成本编辑框")};
+        for (const Product &product : products) {
+            const char16_t *texts[] = {product.number, product.name,  product.spec,
+                                       product.unit,   product.price, product.cost};
+            for (int i = 0; i < 6; ++i)
+                w.findChild<QLineEdit *>(boxes[i])->setText(QString::fromUtf16(texts[i]));
+            w.findChild<QPlainTextEdit *>(QStringLiteral("商品简介编辑框"))
+                ->setPlainText(QString::fromUtf16(product.description));
+            w.findChild<QComboBox *>(QStringLiteral("商品类别组合框"))->setCurrentIndex(1);
+            if (product.number == std::u16string_view(u"A-01")) {
+                h.dialogs.fileNames.push_back(picture);
+                w.findChild<QPushButton *>(QStringLiteral("商品图片按钮"))->click();
+            }
+            w.findChild<QPushButton *>(QStringLiteral("商品加入按钮"))->click();
+            settle();
+        }
+        w.findChild<QTreeWidget *>(QStringLiteral("商品信息超级列表框"))
+            ->setCurrentItem(w.findChild<QTreeWidget *>(QStringLiteral("商品信息超级列表框"))->topLevelItem(0));
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("products"));
+
+        // Orders, one with goods lines.
+        tabs->setCurrentIndex(2);
+        settle();
+        struct Order {
+            const char16_t *number, *title, *seller, *buyer, *payable, *paid;
+            QDate date;
+            int list;
+        };
+        const Order orders[] = {
+            {u"D-2024-07", u"秋季文具补货", u"我", u"王经理", u"3600", u"1800", h.clock.today().addDays(-20), 0},
+            {u"D-2024-03", u"开学季大单", u"我", u"王经理", u"12800", u"12800", h.clock.today().addDays(-180), 1},
+            {u"D-2024-09", u"办公用纸", u"我", u"李会计", u"960", u"0", h.clock.today().addDays(-3), 0},
+        };
+        const QString orderBoxes[] = {QStringLiteral("订单编号编辑框"), QStringLiteral("订单标题编辑框"),
+                                      QStringLiteral("订单卖方编辑框"), QStringLiteral("订单买方编辑框"),
+                                      QStringLiteral("订单应付编辑框"), QStringLiteral("订单实付编辑框")};
+        for (const Order &order : orders) {
+            w.findChild<QPushButton *>(QStringLiteral("订单清空按钮"))->click();
+            const char16_t *texts[] = {order.number, order.title, order.seller, order.buyer, order.payable, order.paid};
+            for (int i = 0; i < 6; ++i)
+                w.findChild<QLineEdit *>(orderBoxes[i])->setText(QString::fromUtf16(texts[i]));
+            w.findChild<QDateEdit *>(QStringLiteral("订单时间日期框"))->setDate(order.date);
+            w.findChild<QComboBox *>(QStringLiteral("订单类别组合框"))->setCurrentIndex(order.list);
+            w.findChild<QPushButton *>(QStringLiteral("订单加入按钮"))->click();
+            settle();
+        }
+        w.findChild<QRadioButton *>(QStringLiteral("未结订单单选框"))->click();
+        auto *orderList = w.findChild<QTreeWidget *>(QStringLiteral("订单超级列表框"));
+        orderList->setCurrentItem(orderList->topLevelItem(0));
+        settle();
+        const char16_t *lines[][7] = {
+            {u"A-01", u"中性笔", u"0.5毫米 黑色", u"盒", u"24", u"100", u"2400"},
+            {u"A-02", u"笔记本", u"A5 80页", u"本", u"6", u"200", u"1200"},
+        };
+        const QString lineBoxes[] = {QStringLiteral("订商编号编辑框"), QStringLiteral("订商名称编辑框"),
+                                     QStringLiteral("订商规格编辑框"), QStringLiteral("订商单位编辑框"),
+                                     QStringLiteral("订商价格编辑框"), QStringLiteral("订商数量编辑框"),
+                                     QStringLiteral("订商总额编辑框")};
+        for (const auto &line : lines) {
+            for (int i = 0; i < 7; ++i)
+                w.findChild<QLineEdit *>(lineBoxes[i])->setText(QString::fromUtf16(line[i]));
+            w.findChild<QPushButton *>(QStringLiteral("订商加入按钮"))->click();
+            settle();
+        }
+        ok &= save(w.grab(), out, QStringLiteral("orders"));
+        tabs->setCurrentIndex(0);
     }
 
     AboutWindow about(&w);
