@@ -124,6 +124,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
     auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
     events->attach(*this, *m_personPages, *m_treeModel);
+    qobject_cast<SearchPage *>(m_pages[Page::Search])->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
     connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
