@@ -17,6 +17,7 @@ namespace
 
 constexpr int ScanPiece = 512;
 constexpr int CheckEvery = 64;
+constexpr int IndexPiece = 4096;
 
 const QString Birthday = QStringLiteral("出生日");
 const QString Categories = QStringLiteral("客户类别");
@@ -262,7 +263,7 @@ bool Runner::scanPiece()
         return false;
     }
     if (read < ScanPiece)
-        m_phase = Phase::Paths;
+        m_phase = m_hits.empty() ? Phase::Rows : Phase::Index;
     return true;
 }
 
@@ -272,6 +273,10 @@ bool Runner::proceed(const QDeadlineTimer &deadline)
         switch (m_phase) {
         case Phase::Scan:
             scanPiece();
+            break;
+        case Phase::Index:
+            if (m_directory.indexSome(IndexPiece))
+                m_phase = Phase::Paths;
             break;
         case Phase::Paths:
             for (int n = 0; n < CheckEvery && m_next < m_hits.size(); ++n, ++m_next) {

@@ -117,7 +117,7 @@ public:
                                 const QDate &today);
 
 private:
-    enum class Phase { Scan, Paths, Rows, Done };
+    enum class Phase { Scan, Index, Paths, Rows, Done };
     bool scanPiece();
 
     const PersonStore &m_store;

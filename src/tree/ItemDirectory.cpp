@@ -20,12 +20,14 @@ void ItemDirectory::clear()
     m_firstIndex.clear();
     m_parents.clear();
     m_indexed = false;
+    m_indexedUpTo = 0;
 }
 
 void ItemDirectory::append(Item item)
 {
     m_items.push_back(std::move(item));
     m_indexed = false;
+    m_indexedUpTo = 0;
 }
 
 bool ItemDirectory::load(const PersonStore &store)
@@ -42,22 +44,32 @@ bool ItemDirectory::load(const PersonStore &store)
 
 void ItemDirectory::buildParentIndex() const
 {
+    while (!indexSome(int(m_items.size()))) {
+    }
+}
+
+bool ItemDirectory::indexSome(int count) const
+{
     if (m_indexed)
-        return;
-    m_firstIndex.clear();
-    m_parents.clear();
-    m_firstIndex.reserve(qsizetype(m_items.size()));
-    for (int i = 0; i < int(m_items.size()); ++i) {
+        return true;
+    if (m_indexedUpTo == 0) {
+        m_firstIndex.clear();
+        m_parents.clear();
+        m_firstIndex.reserve(qsizetype(m_items.size()));
+    }
+    const int end = std::min(int(m_items.size()), m_indexedUpTo + std::max(1, count));
+    for (int i = m_indexedUpTo; i < end; ++i) {
         const Item &item = m_items[size_t(i)];
         std::vector<int> children = childlist::decode(item.children);
         std::sort(children.begin(), children.end());
         children.erase(std::unique(children.begin(), children.end()), children.end());
         for (int child : children)
             m_parents[child].append(i);
+        m_firstIndex.insert(item.number, m_firstIndex.value(item.number, i)); // the first in record order wins
     }
-    for (int i = int(m_items.size()) - 1; i >= 0; --i)
-        m_firstIndex.insert(m_items[size_t(i)].number, i);
-    m_indexed = true;
+    m_indexedUpTo = end;
+    m_indexed = m_indexedUpTo >= int(m_items.size());
+    return m_indexed;
 }
 
 int ItemDirectory::indexOf(int number) const
