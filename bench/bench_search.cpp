@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <ctime>
+
 using namespace yw;
 using namespace yw::search;
 
@@ -42,6 +44,13 @@ const std::vector<Probe> &probes()
     return list;
 }
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 QString reference(benchmark::State &state)
 {
     const QString path = bench::referenceDatabase(Shape);
@@ -61,6 +70,7 @@ void BM_Search(benchmark::State &state)
     state.SetLabel(probe.label);
     qsizetype rows = 0;
     qint64 longestPiece = 0;
+    qint64 longestCpu = 0;
     for (auto _ : state) {
         Runner run(store, probe.scope, keyword, bench::referenceToday());
         QList<ResultRow> all;
@@ -68,15 +78,19 @@ void BM_Search(benchmark::State &state)
         bool more = true;
         while (more) {
             piece.start();
+            const qint64 cpu = threadCpuNs();
             more = run.proceed(QDeadlineTimer(0));
             all.append(run.takeRows());
             longestPiece = std::max(longestPiece, piece.nsecsElapsed());
+            longestCpu = std::max(longestCpu, threadCpuNs() - cpu);
         }
         rows = all.size();
         benchmark::DoNotOptimize(all);
     }
     state.counters["rows"] = double(rows);
+    // Wall time of the longest piece, and its processor time (the machine may be shared while measuring).
     state.counters["longest_piece_ms"] = double(longestPiece) / 1e6;
+    state.counters["longest_piece_cpu_ms"] = double(longestCpu) / 1e6;
 }
 
 // The same columns read with a plain query, the scope's texts tested for the keyword; no paths, no rows.

@@ -17,7 +17,7 @@ namespace
 
 constexpr int ScanPiece = 512;
 constexpr int CheckEvery = 64;
-constexpr int IndexPiece = 4096;
+constexpr int IndexPiece = 1024;
 
 const QString Birthday = QStringLiteral("出生日");
 const QString Categories = QStringLiteral("客户类别");

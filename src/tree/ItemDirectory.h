@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace yw
@@ -73,7 +74,7 @@ private:
 
     std::vector<Item> m_items;
     mutable QHash<int, int> m_firstIndex;
-    mutable QHash<int, QList<int>> m_parents;
+    mutable std::vector<std::pair<int, int>> m_parents; // (child number, parent index), sorted once complete
     mutable bool m_indexed = false;
     mutable int m_indexedUpTo = 0;
 };
