@@ -128,6 +128,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
     events->attach(*this, *m_personPages, *m_treeModel);
     qobject_cast<ExportPage *>(m_pages[Page::Export])->attach(*this, *m_treeModel, *m_treeEditor);
+    qobject_cast<SearchPage *>(m_pages[Page::Search])->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
     connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);

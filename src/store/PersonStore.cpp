@@ -1045,6 +1045,38 @@ bool PersonStore::scan(const QStringList &columns, const std::function<bool(cons
     return rc == SQLITE_DONE || d->fail(QStringLiteral("scan"));
 }
 
+bool PersonStore::scanAfter(qint64 afterRowId, int limit, const QStringList &columns,
+                            const std::function<bool(const ScanRow &)> &callback) const
+{
+    if (!d->db)
+        return false;
+    std::vector<FieldType> types;
+    QString list;
+    for (const QString &name : columns) {
+        const int c = d->column(name);
+        if (c < 0)
+            return d->fail(QStringLiteral("no field ") + name);
+        types.push_back(d->columns[size_t(c)].type);
+        list += QStringLiteral(", ") + quoted(d->columns[size_t(c)].name);
+    }
+    sqlite3_stmt *s = d->statement(
+        QStringLiteral("SELECT rowid%1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT ?2").arg(list, d->table()));
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s, 1, afterRowId);
+    sqlite3_bind_int64(s, 2, limit);
+    const StatementRow row(s, types, 1);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!callback(row)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE || d->fail(QStringLiteral("scan"));
+}
+
 bool PersonStore::beginTransaction()
 {
     if (!d->db)

@@ -137,6 +137,11 @@ public:
     // Reads the columns of every record in record order; the callback returns false to stop early.
     bool scan(const QStringList &columns, const std::function<bool(const ScanRow &)> &callback) const;
 
+    // The same for at most `limit` records after the one with the row id, so that a long read can be done in
+    // pieces with no statement open in between (the caller may hand control back to the event loop there).
+    bool scanAfter(qint64 afterRowId, int limit, const QStringList &columns,
+                   const std::function<bool(const ScanRow &)> &callback) const;
+
     // Multi-record changes run inside one transaction. Nested begins are counted; only the outermost commits.
     bool beginTransaction();
     bool commit();

@@ -5,6 +5,7 @@
 #include "tree/ChildList.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace yw
 {
@@ -20,12 +21,14 @@ void ItemDirectory::clear()
     m_firstIndex.clear();
     m_parents.clear();
     m_indexed = false;
+    m_indexedUpTo = 0;
 }
 
 void ItemDirectory::append(Item item)
 {
     m_items.push_back(std::move(item));
     m_indexed = false;
+    m_indexedUpTo = 0;
 }
 
 bool ItemDirectory::load(const PersonStore &store)
@@ -42,22 +45,35 @@ bool ItemDirectory::load(const PersonStore &store)
 
 void ItemDirectory::buildParentIndex() const
 {
-    if (m_indexed)
-        return;
-    m_firstIndex.clear();
-    m_parents.clear();
-    m_firstIndex.reserve(qsizetype(m_items.size()));
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        const Item &item = m_items[size_t(i)];
-        std::vector<int> children = childlist::decode(item.children);
-        std::sort(children.begin(), children.end());
-        children.erase(std::unique(children.begin(), children.end()), children.end());
-        for (int child : children)
-            m_parents[child].append(i);
+    while (!indexSome(int(m_items.size()))) {
     }
-    for (int i = int(m_items.size()) - 1; i >= 0; --i)
-        m_firstIndex.insert(m_items[size_t(i)].number, i);
-    m_indexed = true;
+}
+
+bool ItemDirectory::indexSome(int count) const
+{
+    if (m_indexed)
+        return true;
+    if (m_indexedUpTo == 0) {
+        m_firstIndex.clear();
+        m_parents.clear();
+        m_firstIndex.reserve(qsizetype(m_items.size()));
+        m_parents.reserve(m_items.size());
+    }
+    const int end = std::min(int(m_items.size()), m_indexedUpTo + std::max(1, count));
+    for (int i = m_indexedUpTo; i < end; ++i) {
+        const Item &item = m_items[size_t(i)];
+        for (int child : childlist::decode(item.children))
+            m_parents.emplace_back(child, i);
+        m_firstIndex.insert(item.number, m_firstIndex.value(item.number, i)); // the first in record order wins
+    }
+    m_indexedUpTo = end;
+    m_indexed = m_indexedUpTo >= int(m_items.size());
+    if (m_indexed) {
+        // By child, then by parent in record order; a parent that lists a child twice counts once.
+        std::sort(m_parents.begin(), m_parents.end());
+        m_parents.erase(std::unique(m_parents.begin(), m_parents.end()), m_parents.end());
+    }
+    return m_indexed;
 }
 
 int ItemDirectory::indexOf(int number) const
@@ -69,7 +85,11 @@ int ItemDirectory::indexOf(int number) const
 QList<int> ItemDirectory::parentsOf(int number) const
 {
     buildParentIndex();
-    return m_parents.value(number);
+    const auto first = std::lower_bound(m_parents.begin(), m_parents.end(), std::pair(number, INT_MIN));
+    QList<int> parents;
+    for (auto it = first; it != m_parents.end() && it->first == number; ++it)
+        parents.append(it->second);
+    return parents;
 }
 
 QList<ItemDirectory::Path> ItemDirectory::pathsUp(int start, int initialPersons) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace yw
@@ -64,13 +65,18 @@ public:
     // unknown or no path reaches the top.
     QList<int> revealPath(int number) const;
 
+    // Builds the parent index, which the questions above build at once when needed, a part at a time: `count`
+    // more items. True once the index is complete, so that long work can be split between visits of the event loop.
+    bool indexSome(int count) const;
+
 private:
     void buildParentIndex() const;
 
     std::vector<Item> m_items;
     mutable QHash<int, int> m_firstIndex;
-    mutable QHash<int, QList<int>> m_parents;
+    mutable std::vector<std::pair<int, int>> m_parents; // (child number, parent index), sorted once complete
     mutable bool m_indexed = false;
+    mutable int m_indexedUpTo = 0;
 };
 
 } // namespace yw

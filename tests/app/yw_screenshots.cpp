@@ -9,9 +9,12 @@
 #include "pages/ListEditor.h"
 #include "print/PrintPage.h"
 #include "print/Printing.h"
+#include "search/SearchPage.h"
 #include "store/PersonStore.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
+#include "tree/ChildList.h"
+#include "tree/TreeStore.h"
 #include "workspace/MainPage.h"
 
 #include <QApplication>
@@ -416,6 +419,47 @@ int main(int argc, char *argv[])
         }
         ok &= save(w.grab(), out, QStringLiteral("orders"));
         tabs->setCurrentIndex(0);
+    }
+
+    // The search page with the rows of a few persons, one of them listed under two groups.
+    {
+        PersonStore &store = w.store();
+        TreeStore tree(store);
+        QList<int> groups;
+        store.scan({Field::ItemNumber, Field::GenderField}, [&](const ScanRow &row) {
+            if (row.text(1) == Gender::Group && groups.size() < 2)
+                groups.append(row.integer(0));
+            return true;
+        });
+        struct Sample {
+            const char16_t *name;
+            const char16_t *gender;
+            int parents; // 1: the first group, 2: the second, 3: both
+        };
+        const Sample samples[] = {
+            {u"张伟", u"男", 1}, {u"张秀英", u"女", 3}, {u"张明", u"未知", 2}, {u"张丽", u"女", 2}};
+        std::vector<int> children[2];
+        for (const Sample &sample : samples) {
+            const int number = tree.allocateItemNumber();
+            tree.addRecord(number, QString::fromUtf16(sample.name), QString::fromUtf16(sample.gender));
+            store.write(Field::Name, QString::fromUtf16(sample.name));
+            for (int g = 0; g < 2; ++g)
+                if (sample.parents & (1 << g))
+                    children[g].push_back(number);
+        }
+        for (int g = 0; g < groups.size(); ++g) {
+            store.findRecord(groups[g]);
+            std::vector<int> list = childlist::decode(store.read(Field::Children).toByteArray());
+            list.insert(list.end(), children[g].begin(), children[g].end());
+            tree.writeChildren(groups[g], childlist::encode(list));
+        }
+        w.showPage(Page::Search);
+        w.findChild<QLineEdit *>(QStringLiteral("搜索编辑框"))->setText(QStringLiteral("张"));
+        w.findChild<QPushButton *>(QStringLiteral("搜索按钮"))->click();
+        auto *search = qobject_cast<SearchPage *>(w.page(Page::Search));
+        waitFor([&] { return !search->isRunning(); });
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("search"));
     }
 
     AboutWindow about(&w);

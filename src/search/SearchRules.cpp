@@ -1,0 +1,323 @@
+#include "search/SearchRules.h"
+
+#include "common/DateText.h"
+#include "evaluation/LevelTables.h"
+#include "pages/BirthdayBlock.h"
+#include "platform/ChineseCalendar.h"
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+
+#include <algorithm>
+
+namespace yw::search
+{
+
+namespace
+{
+
+constexpr int ScanPiece = 512;
+constexpr int CheckEvery = 64;
+constexpr int IndexPiece = 1024;
+
+const QString Birthday = QStringLiteral("出生日");
+const QString Categories = QStringLiteral("客户类别");
+const QString AgeUnit = QStringLiteral("岁");
+const QString Lunar = QStringLiteral("农历");
+const QString SignSuffix = QStringLiteral("座");
+
+inline char16_t fold(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+QString folded(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = QChar(fold(c.unicode()));
+    return out;
+}
+
+bool containsFolded(QStringView text, QStringView key)
+{
+    if (key.isEmpty())
+        return !text.isEmpty();
+    const qsizetype n = text.size();
+    const qsizetype m = key.size();
+    const char16_t first = key[0].unicode();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (fold(text[i].unicode()) != first || text[i].isLowSurrogate())
+            continue;
+        qsizetype j = 1;
+        while (j < m && fold(text[i + j].unicode()) == key[j].unicode())
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString keyword(const QString &typed)
+{
+    qsizetype begin = 0;
+    qsizetype end = typed.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); };
+    while (begin < end && blank(typed[begin]))
+        ++begin;
+    while (end > begin && blank(typed[end - 1]))
+        --end;
+    return typed.mid(begin, end - begin);
+}
+
+bool contains(QStringView text, QStringView keyword)
+{
+    return containsFolded(text, folded(keyword.toString()));
+}
+
+QStringList fields(SearchScope scope)
+{
+    auto list = [](std::initializer_list<const char16_t *> names) {
+        QStringList out;
+        for (const char16_t *name : names)
+            out.append(QString::fromUtf16(name));
+        return out;
+    };
+    switch (scope) {
+    case SearchScope::Names:
+        return list({u"项目名称", u"姓名"});
+    case SearchScope::General:
+        return list({u"姓名",     u"性别",      u"婚姻",      u"个人电话", u"个人电话2", u"家庭电话",  u"家庭电话2",
+                     u"单位电话", u"单位电话2", u"客服微信",  u"客服QQ",   u"单位电邮",  u"单位电邮2", u"QQ号",
+                     u"微信号",   u"个人电邮",  u"个人电邮2", u"个人主页", u"个人主页2", u"单位主页",  u"单位主页2",
+                     u"称呼称谓", u"与己关系",  u"居住地址",  u"工作地址", u"通讯地址",  u"一般备注"});
+    case SearchScope::Personal:
+        return list({u"姓名",      u"性别",      u"出生日",    u"配偶",     u"家庭成员", u"英文名",   u"网名",
+                     u"昵称",      u"身高体重",  u"爱好",      u"特长",     u"学历",     u"毕业院校", u"个人电话",
+                     u"个人电话2", u"家庭电话",  u"家庭电话2", u"QQ号",     u"微信号",   u"个人电邮", u"个人电邮2",
+                     u"个人主页",  u"个人主页2", u"家址邮编",  u"家庭住址", u"国家地区", u"个人备注"});
+    case SearchScope::Career:
+        return list({u"职业类型", u"单位名称", u"单位地址",  u"单位邮编", u"职业",      u"部门",      u"领导",
+                     u"工作内容", u"职位",     u"办公室",    u"同事",     u"单位电话",  u"单位电话2", u"客服微信",
+                     u"客服QQ",   u"单位电邮", u"单位电邮2", u"单位主页", u"单位主页2", u"职业备注"});
+    case SearchScope::Evaluation:
+        return list({u"对方人格个性", u"我的人际策略"});
+    case SearchScope::Customer:
+        return list({u"客户概况", u"需求商品", u"经销商品", u"供货商品", u"客户特点", u"我的策略"});
+    case SearchScope::Events:
+        return list({u"当前事务", u"历史事务"});
+    case SearchScope::Materials:
+        return list({u"文字资料", u"图片资料", u"影音资料"});
+    }
+    return {};
+}
+
+QStringList customerCategories()
+{
+    return {QStringLiteral("需求方"),     QStringLiteral("潜在需求方"), QStringLiteral("经销方"),
+            QStringLiteral("潜在经销方"), QStringLiteral("供货方"),     QStringLiteral("潜在供货方"),
+            QStringLiteral("竞争方"),     QStringLiteral("潜在竞争方"), QStringLiteral("合作方"),
+            QStringLiteral("潜在合作方")};
+}
+
+RecordMatcher::RecordMatcher(SearchScope scope, const QString &keyword, const QDate &today)
+    : m_scope(scope), m_keyword(keyword), m_folded(folded(keyword)), m_today(today)
+{
+    m_columns = {Field::ItemName, Field::ItemNumber,  Field::TopPosition,
+                 Field::Children, Field::GenderField, Field::Name};
+    auto columnOf = [this](const QString &field) {
+        qsizetype at = m_columns.indexOf(field);
+        if (at < 0) {
+            m_columns.append(field);
+            at = m_columns.size() - 1;
+        }
+        return int(at);
+    };
+    for (const QString &field : fields(scope))
+        m_textColumns.push_back(columnOf(field));
+    switch (scope) {
+    case SearchScope::General:
+    case SearchScope::Personal:
+        m_birthdayColumn = columnOf(Birthday);
+        break;
+    case SearchScope::Evaluation:
+        for (Scale scale : AllScales)
+            m_levelColumns.push_back(columnOf(LevelTables::fieldName(scale)));
+        break;
+    case SearchScope::Customer:
+        m_categoryColumn = columnOf(Categories);
+        m_categoryDigit = int(customerCategories().indexOf(keyword));
+        break;
+    default:
+        break;
+    }
+}
+
+bool RecordMatcher::extraTests(const ScanRow &row) const
+{
+    if (m_scope == SearchScope::General && m_keyword.endsWith(AgeUnit)) {
+        // An empty or unreadable birthday has no age, so it never matches an age text.
+        const QDate born = text::parseDateText(row.text(m_birthdayColumn));
+        if (born.isValid() && m_keyword == QString::number(m_today.year() - born.year()) + AgeUnit)
+            return true;
+    }
+    if (m_scope == SearchScope::Personal && !m_keyword.isEmpty()) {
+        // Only a real birthday has a lunar text, an animal and a sign: an empty one would otherwise match "农历".
+        const bool lunar = m_keyword.startsWith(Lunar);
+        const bool sign = m_keyword.endsWith(SignSuffix);
+        const bool animal = m_keyword.size() == 1;
+        if (lunar || sign || animal) {
+            const QDate born = text::parseDateText(row.text(m_birthdayColumn));
+            if (born.isValid()) {
+                if (lunar && ChineseCalendar::covers(born) && m_keyword == Lunar + BirthdayBlock::lunarText(born))
+                    return true;
+                if (animal && m_keyword == BirthdayBlock::zodiacAnimal(born))
+                    return true;
+                if (sign && m_keyword == BirthdayBlock::constellation(born))
+                    return true;
+            }
+        }
+    }
+    if (m_scope == SearchScope::Evaluation && !m_keyword.isEmpty()) {
+        for (int i = 0; i < ScaleCount; ++i) {
+            const int level = row.integer(m_levelColumns[size_t(i)]);
+            if (level >= 1 && m_keyword == LevelTables::itemText(AllScales[size_t(i)], level))
+                return true;
+        }
+    }
+    if (m_scope == SearchScope::Customer && m_categoryDigit >= 0) {
+        if (row.text(m_categoryColumn).contains(QChar(u'0' + m_categoryDigit)))
+            return true;
+    }
+    return false;
+}
+
+bool RecordMatcher::matches(const ScanRow &row) const
+{
+    if (extraTests(row))
+        return true;
+    for (int column : m_textColumns) {
+        if (containsFolded(row.text(column), m_folded))
+            return true;
+    }
+    return false;
+}
+
+QList<ResultRow> rowsOf(const ItemDirectory &directory, const Hit &hit)
+{
+    QList<const ItemDirectory::Path *> paths;
+    for (const ItemDirectory::Path &path : hit.paths) {
+        if (path.complete)
+            paths.append(&path);
+    }
+    std::stable_sort(paths.begin(), paths.end(), [](const ItemDirectory::Path *a, const ItemDirectory::Path *b) {
+        if (a->persons != b->persons)
+            return a->persons < b->persons;
+        return a->items.size() < b->items.size();
+    });
+    const ItemDirectory::Item &person = directory.at(hit.index);
+    QList<ResultRow> rows;
+    for (const ItemDirectory::Path *path : paths) {
+        ResultRow row{person.number, person.caption, hit.name, person.gender, {}, {}};
+        for (auto it = path->items.crbegin(); it != path->items.crend(); ++it) {
+            const ItemDirectory::Item &item = directory.at(*it);
+            if (it != path->items.crbegin()) {
+                row.pathNames += u'/';
+                row.pathNumbers += u'/';
+            }
+            row.pathNames += item.caption;
+            row.pathNumbers += QString::number(item.number);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+Runner::Runner(const PersonStore &store, SearchScope scope, const QString &keyword, const QDate &today)
+    : m_store(store), m_matcher(scope, keyword, today)
+{
+}
+
+bool Runner::scanPiece()
+{
+    int read = 0;
+    const bool ok = m_store.scanAfter(m_lastRowId, ScanPiece, m_matcher.columns(), [this, &read](const ScanRow &row) {
+        ++read;
+        m_lastRowId = row.rowId();
+        const int index = m_directory.size();
+        m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
+        const ItemDirectory::Item &item = m_directory.at(index);
+        if (item.isGroup() || !m_matcher.matches(row))
+            return true;
+        ItemDirectory::Path alone;
+        alone.items.append(index);
+        alone.persons = 1;
+        alone.complete = item.topPosition >= 1;
+        m_hits.push_back({index, row.text(5), {alone}});
+        return true;
+    });
+    if (!ok) {
+        m_failed = true;
+        m_phase = Phase::Done;
+        return false;
+    }
+    if (read < ScanPiece)
+        m_phase = m_hits.empty() ? Phase::Rows : Phase::Index;
+    return true;
+}
+
+bool Runner::proceed(const QDeadlineTimer &deadline)
+{
+    while (m_phase != Phase::Done) {
+        switch (m_phase) {
+        case Phase::Scan:
+            scanPiece();
+            break;
+        case Phase::Index:
+            if (m_directory.indexSome(IndexPiece))
+                m_phase = Phase::Paths;
+            break;
+        case Phase::Paths:
+            for (int n = 0; n < CheckEvery && m_next < m_hits.size(); ++n, ++m_next) {
+                Hit &hit = m_hits[m_next];
+                if (!hit.paths.first().complete)
+                    hit.paths = m_directory.pathsUp(hit.index, 1);
+            }
+            if (m_next == m_hits.size()) {
+                m_next = 0;
+                m_phase = Phase::Rows;
+            }
+            break;
+        case Phase::Rows:
+            for (int n = 0; n < CheckEvery && m_next < m_hits.size(); ++n, ++m_next)
+                m_rows.append(rowsOf(m_directory, m_hits[m_next]));
+            if (m_next == m_hits.size()) {
+                m_phase = Phase::Done;
+                m_hits.clear();
+                m_directory.clear();
+            }
+            break;
+        case Phase::Done:
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return m_phase != Phase::Done;
+}
+
+QList<ResultRow> Runner::takeRows()
+{
+    return std::exchange(m_rows, {});
+}
+
+QList<ResultRow> Runner::all(const PersonStore &store, SearchScope scope, const QString &keyword, const QDate &today)
+{
+    Runner run(store, scope, keyword, today);
+    while (run.proceed(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+    return run.takeRows();
+}
+
+} // namespace yw::search
