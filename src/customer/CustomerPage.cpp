@@ -7,6 +7,7 @@
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
+#include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
 #include "pages/PersonValues.h"
 #include "pages/SpinButtons.h"
@@ -60,22 +61,6 @@ template <typename T> T *named(T *widget, const QString &name)
     return widget;
 }
 
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *button = named(new QPushButton(caption), name);
-    button->setMinimumWidth(90);
-    return button;
-}
-
-QHBoxLayout *buttonRow(QPushButton *modify, QPushButton *cancel)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(modify);
-    row->addWidget(cancel);
-    return row;
-}
-
 } // namespace
 
 CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLiteral("客户评估"), parent)
@@ -126,7 +111,7 @@ QWidget *CustomerPage::buildProfile()
     m_valueBox = named(new QLineEdit, QStringLiteral("客户评估数值编辑框"));
     m_valueBox->setMaximumWidth(60);
     m_valueSpin = new SpinButtons(QStringLiteral("客户评估数值微调钮"));
-    m_valueConfirm = button(QStringLiteral("客户评估确定按钮"), QStringLiteral("确定"));
+    m_valueConfirm = PageWidgets::sessionButton(QStringLiteral("客户评估确定按钮"), QStringLiteral("确定"));
     m_valueConfirm->setMinimumWidth(60);
     auto *valueRow = new QHBoxLayout;
     valueRow->setSpacing(2);
@@ -165,9 +150,9 @@ QWidget *CustomerPage::buildProfile()
             m_profileSession->recordNote(OverviewField, m_overview->toPlainText());
     });
 
-    m_profileModify = button(QStringLiteral("客户概况修改按钮"), QStringLiteral("开始修改"));
-    m_profileCancel = button(QStringLiteral("客户概况取消按钮"), QStringLiteral("取 消"));
-    layout->addLayout(buttonRow(m_profileModify, m_profileCancel));
+    m_profileModify = PageWidgets::sessionButton(QStringLiteral("客户概况修改按钮"), QStringLiteral("开始修改"));
+    m_profileCancel = PageWidgets::sessionButton(QStringLiteral("客户概况取消按钮"), QStringLiteral("取 消"));
+    layout->addLayout(PageWidgets::buttonRow(m_profileModify, m_profileCancel));
     return page;
 }
 
@@ -194,9 +179,9 @@ QWidget *CustomerPage::buildStrategy()
         if (m_strategySession)
             m_strategySession->recordNote(StrategyField, m_strategy->toPlainText());
     });
-    m_strategyModify = button(QStringLiteral("商业策略修改按钮"), QStringLiteral("开始修改"));
-    m_strategyCancel = button(QStringLiteral("商业策略取消按钮"), QStringLiteral("取 消"));
-    layout->addLayout(buttonRow(m_strategyModify, m_strategyCancel));
+    m_strategyModify = PageWidgets::sessionButton(QStringLiteral("商业策略修改按钮"), QStringLiteral("开始修改"));
+    m_strategyCancel = PageWidgets::sessionButton(QStringLiteral("商业策略取消按钮"), QStringLiteral("取 消"));
+    layout->addLayout(PageWidgets::buttonRow(m_strategyModify, m_strategyCancel));
     return page;
 }
 

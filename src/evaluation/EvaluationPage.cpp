@@ -6,6 +6,7 @@
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
+#include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
 #include "pages/StarRow.h"
 #include "platform/Dialogs.h"
@@ -75,23 +76,6 @@ QComboBox *list(const QString &name, const QStringList &items)
     list->setMinimumWidth(170);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return list;
-}
-
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *button = named(new QPushButton(caption), name);
-    button->setMinimumWidth(90);
-    return button;
-}
-
-// The modify and cancel buttons of a sub-page, right-aligned under its inputs.
-QHBoxLayout *buttonRow(QPushButton *modify, QPushButton *cancel)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(modify);
-    row->addWidget(cancel);
-    return row;
 }
 
 // A stored level shows as the list item level − 1; 0, or a level the scale does not have, shows no selection.
@@ -222,9 +206,9 @@ QWidget *EvaluationPage::buildMyEnergy()
     m_myCover = new CoverLabel(area, QStringLiteral("我的数据掩盖透明标签"));
     layout->addWidget(area);
 
-    m_myModify = button(QStringLiteral("我的数据修改按钮"), QStringLiteral("开始修改"));
-    m_myCancel = button(QStringLiteral("我的数据取消按钮"), QStringLiteral("取 消"));
-    layout->addLayout(buttonRow(m_myModify, m_myCancel));
+    m_myModify = PageWidgets::sessionButton(QStringLiteral("我的数据修改按钮"), QStringLiteral("开始修改"));
+    m_myCancel = PageWidgets::sessionButton(QStringLiteral("我的数据取消按钮"), QStringLiteral("取 消"));
+    layout->addLayout(PageWidgets::buttonRow(m_myModify, m_myCancel));
 
     auto *use = new QHBoxLayout;
     use->addWidget(label(QStringLiteral("用途说明标签"), QStringLiteral("作用说明：")), 0, Qt::AlignTop);
@@ -275,9 +259,9 @@ QWidget *EvaluationPage::buildEvaluation()
     m_evaluationCover->keepAbove({m_stars});
     layout->addWidget(area);
 
-    m_evaluationModify = button(QStringLiteral("能量评估修改按钮"), QStringLiteral("开始修改"));
-    m_evaluationCancel = button(QStringLiteral("能量评估取消按钮"), QStringLiteral("取 消"));
-    layout->addLayout(buttonRow(m_evaluationModify, m_evaluationCancel));
+    m_evaluationModify = PageWidgets::sessionButton(QStringLiteral("能量评估修改按钮"), QStringLiteral("开始修改"));
+    m_evaluationCancel = PageWidgets::sessionButton(QStringLiteral("能量评估取消按钮"), QStringLiteral("取 消"));
+    layout->addLayout(PageWidgets::buttonRow(m_evaluationModify, m_evaluationCancel));
 
     auto *analysis = named(new QGroupBox(QStringLiteral("交往分析")), QStringLiteral("交往分析外形框"));
     auto *rows = new QGridLayout(analysis);
@@ -315,9 +299,9 @@ QWidget *EvaluationPage::buildStrategy()
     connect(m_strategy, &QPlainTextEdit::textChanged, this,
             [this] { onNoteChanged(EvaluationField::Strategy, m_strategy); });
 
-    m_strategyModify = button(QStringLiteral("交往方法修改按钮"), QStringLiteral("开始修改"));
-    m_strategyCancel = button(QStringLiteral("交往方法取消按钮"), QStringLiteral("取 消"));
-    layout->addLayout(buttonRow(m_strategyModify, m_strategyCancel));
+    m_strategyModify = PageWidgets::sessionButton(QStringLiteral("交往方法修改按钮"), QStringLiteral("开始修改"));
+    m_strategyCancel = PageWidgets::sessionButton(QStringLiteral("交往方法取消按钮"), QStringLiteral("取 消"));
+    layout->addLayout(PageWidgets::buttonRow(m_strategyModify, m_strategyCancel));
     return page;
 }
 

@@ -3,6 +3,7 @@
 #include "pages/ByteLengthValidator.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +49,22 @@ QPushButton *PageWidgets::button(const QString &name, const QString &caption)
     auto *button = new QPushButton(caption);
     button->setObjectName(name);
     return button;
+}
+
+QPushButton *PageWidgets::sessionButton(const QString &name, const QString &caption)
+{
+    QPushButton *made = button(name, caption);
+    made->setMinimumWidth(90);
+    return made;
+}
+
+QHBoxLayout *PageWidgets::buttonRow(QPushButton *modify, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(modify);
+    row->addWidget(cancel);
+    return row;
 }
 
 QPushButton *PageWidgets::selector(const QString &name)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +23,10 @@ public:
     static QPlainTextEdit *noteBox(const QString &name);
     static QComboBox *list(const QString &name, const QStringList &items);
     static QPushButton *button(const QString &name, const QString &caption);
+    // A button of an edit session ("开始修改", "取 消", …), wide enough for its captions.
+    static QPushButton *sessionButton(const QString &name, const QString &caption);
+    // The modify and cancel buttons of a page, right-aligned under its inputs.
+    static QHBoxLayout *buttonRow(QPushButton *modify, QPushButton *cancel);
     // A contact selector: a flat button whose caption names the field its box shows.
     static QPushButton *selector(const QString &name);
 };

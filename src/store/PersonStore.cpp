@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace yw
@@ -1019,30 +1020,8 @@ bool PersonStore::purgeDeleted()
 
 bool PersonStore::scan(const QStringList &columns, const std::function<bool(const ScanRow &)> &callback) const
 {
-    if (!d->db)
-        return false;
-    std::vector<FieldType> types;
-    QString list;
-    for (const QString &name : columns) {
-        const int c = d->column(name);
-        if (c < 0)
-            return d->fail(QStringLiteral("no field ") + name);
-        types.push_back(d->columns[size_t(c)].type);
-        list += QStringLiteral(", ") + quoted(d->columns[size_t(c)].name);
-    }
-    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT rowid%1 FROM %2 ORDER BY rowid").arg(list, d->table()));
-    if (!s)
-        return false;
-    const StatementRow row(s, types, 1);
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (!callback(row)) {
-            rc = SQLITE_DONE;
-            break;
-        }
-    }
-    sqlite3_reset(s);
-    return rc == SQLITE_DONE || d->fail(QStringLiteral("scan"));
+    // Every rowid lies above the smallest integer, and a negative limit is no limit.
+    return scanAfter(std::numeric_limits<qint64>::min(), -1, columns, callback);
 }
 
 bool PersonStore::scanAfter(qint64 afterRowId, int limit, const QStringList &columns,
