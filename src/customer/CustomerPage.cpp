@@ -7,6 +7,7 @@
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
+#include "pages/GeneralPage.h"
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
 #include "pages/PersonValues.h"
@@ -192,6 +193,7 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
         return;
     m_window = &window;
     m_sessions = &sessions;
+    m_pages = &pages;
     m_values = &sessions.personValues();
     joinSessions(sessions);
     m_products->attach(window, relatedFiles);
@@ -201,6 +203,13 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
     m_chart->setColour(QColor::fromRgb(customer::swapRedBlue(window.settings().readColour(SettingKey::ChartColour))));
     connect(&treeModel, &TreeModel::personShown, this, &CustomerPage::onPersonShown);
     connect(&pages, &PersonPages::pagesBlanked, this, [this] { blank(); });
+    connect(pages.general(), &GeneralPage::customerMarkerClicked, this, [this] { m_window->showPage(Page::Customer); });
+}
+
+void CustomerPage::showCustomerMarker()
+{
+    if (GeneralPage *general = m_pages ? m_pages->general() : nullptr)
+        general->showCustomerMarker(m_values && !m_values->storedText(CategoryField).isEmpty());
 }
 
 void CustomerPage::joinSessions(EditSessions &sessions)
@@ -225,6 +234,7 @@ void CustomerPage::joinSessions(EditSessions &sessions)
                 showEditor(false);
                 if (!saved)
                     showProfile();
+                showCustomerMarker();
             },
     });
 
@@ -253,6 +263,7 @@ void CustomerPage::onPersonShown(int)
                      store.read(productFields.at(2)).toString());
     const QStringList orderFields = customer::orderCategories();
     m_orders->load(store.read(orderFields.at(0)).toString(), store.read(orderFields.at(1)).toString());
+    showCustomerMarker();
     m_subGuard->selectQuietly(Profile);
 }
 

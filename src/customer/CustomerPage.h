@@ -59,6 +59,8 @@ private:
     void onPersonShown(int number);
     void blank();
     void showProfile();
+    // The general page's customer marker follows the stored categories.
+    void showCustomerMarker();
     void showNotes();
     void showEditor(bool shown);
     void onCategoryClicked(int index, bool checked);
@@ -73,6 +75,7 @@ private:
     void setFocusSink();
 
     Workspace *m_window = nullptr;
+    PersonPages *m_pages = nullptr;
     EditSessions *m_sessions = nullptr;
     PersonValues *m_values = nullptr;
 

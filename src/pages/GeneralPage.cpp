@@ -1,10 +1,7 @@
 #include "pages/GeneralPage.h"
 
-#include "workspace/AppState.h"
-#include "workspace/Workspace.h"
 #include "common/DateText.h"
 #include "common/TextRules.h"
-#include "pages/StarRow.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -14,8 +11,11 @@
 #include "pages/PersonValues.h"
 #include "pages/PersonalPage.h"
 #include "pages/SpinButtons.h"
+#include "pages/StarRow.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -206,7 +206,20 @@ void GeneralPage::build()
     m_eventMarker->setIconSize(QSize(22, 17));
     connect(m_eventMarker, &QToolButton::clicked, this, &GeneralPage::eventMarkerClicked);
     showEventMarker(false);
-    portraitColumn->addWidget(m_eventMarker, 0, Qt::AlignHCenter);
+    m_customerMarker = new QToolButton;
+    m_customerMarker->setObjectName(QStringLiteral("客户图片框"));
+    m_customerMarker->setAutoRaise(true);
+    m_customerMarker->setFocusPolicy(Qt::NoFocus);
+    m_customerMarker->setIconSize(QSize(22, 17));
+    connect(m_customerMarker, &QToolButton::clicked, this, &GeneralPage::customerMarkerClicked);
+    showCustomerMarker(false);
+    auto *markers = new QHBoxLayout;
+    markers->setSpacing(2);
+    markers->addStretch(1);
+    markers->addWidget(m_eventMarker);
+    markers->addWidget(m_customerMarker);
+    markers->addStretch(1);
+    portraitColumn->addLayout(markers);
     portraitColumn->addStretch(1);
     grid->addLayout(portraitColumn, 0, 4, 6, 1);
     grid->setColumnStretch(1, 1);
@@ -223,7 +236,7 @@ void GeneralPage::build()
     page->addLayout(buttons);
 
     m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
-    QList<QWidget *> above = {m_portraitButton, m_stars, m_eventMarker};
+    QList<QWidget *> above = {m_portraitButton, m_stars, m_eventMarker, m_customerMarker};
     for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
         above.append(spec.selector);
     m_cover->keepAbove(above);
@@ -373,8 +386,7 @@ void GeneralPage::onPortraitButton()
 void GeneralPage::importPortrait()
 {
     Workspace &window = m_pages->window();
-    const QString path =
-        window.dialogs().openFile(ImportCaption, window.shell().desktopFolder(), PictureFilter);
+    const QString path = window.dialogs().openFile(ImportCaption, window.shell().desktopFolder(), PictureFilter);
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -423,11 +435,21 @@ void GeneralPage::showEventMarker(bool due)
                                   : QStringLiteral("此人今天没有需要提醒的事务，点击查看事务处理"));
 }
 
+void GeneralPage::showCustomerMarker(bool customer)
+{
+    m_customerMarkerShown = customer;
+    m_customerMarker->setIcon(QIcon(customer ? QStringLiteral(":/images/customer/customer.svg")
+                                             : QStringLiteral(":/images/customer/none.svg")));
+    m_customerMarker->setToolTip(customer ? QStringLiteral("此人是客户，点击查看客户评估")
+                                          : QStringLiteral("此人尚未设置客户类别，点击查看客户评估"));
+}
+
 void GeneralPage::blank()
 {
     showPortrait({});
     m_stars->showRating(0);
     showEventMarker(false);
+    showCustomerMarker(false);
     m_marriage->setCurrentIndex(-1);
     m_name->clear();
     m_age->clear();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/MainPage.h"
 #include "pages/ContactSelectors.h"
+#include "workspace/MainPage.h"
 
 #include <QByteArray>
 
@@ -50,9 +50,15 @@ public:
     void showEventMarker(bool due);
     bool eventMarkerShowsDue() const { return m_eventMarkerDue; }
     QToolButton *eventMarker() const { return m_eventMarker; }
+    // The customer marker "客户图片框": one picture while "客户类别" is empty, another once the person is a
+    // customer of some kind. Set by the customer page; a click on it asks for the customer page.
+    void showCustomerMarker(bool customer);
+    bool customerMarkerShowsCustomer() const { return m_customerMarkerShown; }
+    QToolButton *customerMarker() const { return m_customerMarker; }
 
 Q_SIGNALS:
     void eventMarkerClicked();
+    void customerMarkerClicked();
 
 protected:
     void fillWithCurrentPerson() override { showPage(); }
@@ -94,6 +100,8 @@ private:
     StarRow *m_stars = nullptr;
     QToolButton *m_eventMarker = nullptr;
     bool m_eventMarkerDue = false;
+    QToolButton *m_customerMarker = nullptr;
+    bool m_customerMarkerShown = false;
     QByteArray m_portraitShown;
     QList<ContactBoxSpec> m_contactBoxes;
 };

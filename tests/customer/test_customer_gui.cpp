@@ -10,6 +10,7 @@
 #include "customer/OrdersTab.h"
 #include "customer/ProductsTab.h"
 #include "files/RelatedFiles.h"
+#include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,29 @@ TEST_F(CustomerGui, CategoriesAreTickedInOrderAndSavedOnlyWhenChanged)
     // Outside an edit the boxes take no clicks.
     h.clickBox(box("合作选择框"));
     EXPECT_FALSE(box("合作选择框")->isChecked());
+}
+
+TEST_F(CustomerGui, TheGeneralPageMarksACustomerAndLeadsToTheCustomerPage)
+{
+    openWithPerson({});
+    auto *general = qobject_cast<GeneralPage *>(w().page(Page::General));
+    ASSERT_NE(general, nullptr);
+    EXPECT_FALSE(general->customerMarkerShowsCustomer());
+    // Saving a category turns the marker; the root, with none, shows the other picture again.
+    click("客户概况修改按钮");
+    h.clickBox(box("经销选择框"));
+    click("客户概况修改按钮");
+    EXPECT_TRUE(general->customerMarkerShowsCustomer());
+    w().treeModel()->showPerson(w().mainTree()->topLevelItem(0));
+    settle();
+    EXPECT_FALSE(general->customerMarkerShowsCustomer());
+    w().treeModel()->showPerson(w().mainTree()->topLevelItem(0)->child(0));
+    settle();
+    EXPECT_TRUE(general->customerMarkerShowsCustomer());
+    ASSERT_EQ(w().tabs()->currentIndex(), Page::General);
+    QTest::mouseClick(general->customerMarker(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w().tabs()->currentIndex(), Page::Customer);
 }
 
 TEST_F(CustomerGui, StoredCategoriesAndEvaluationAreReadLeniently)
