@@ -1,9 +1,10 @@
 #include "app/SettingsPage.h"
 
+#include "app/CommonGroups.h"
+#include "pages/PageWidgets.h"
+#include "platform/Dialogs.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
-#include "app/CommonGroups.h"
-#include "platform/Dialogs.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -30,12 +31,6 @@ QGroupBox *frame(const QString &name, const QString &title)
     auto *box = new QGroupBox(title);
     box->setObjectName(name);
     return box;
-}
-
-template <typename T> T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 QLineEdit *passwordEdit(const QString &name)

@@ -56,12 +56,6 @@ const QStringList &strategyFields()
     return fields;
 }
 
-template <typename T> T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 } // namespace
 
 CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLiteral("客户评估"), parent)

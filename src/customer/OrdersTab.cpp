@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/TextRules.h"
 #include "pages/ListEditor.h"
+#include "pages/PageWidgets.h"
 #include "pages/SeparatorGuard.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -35,12 +36,6 @@ const QString NeedDatabase = QStringLiteral("请打开一个数据库或新建�
 const QString NoOrderToSave = QStringLiteral("只能修改被勾选的订单，当前无订单被勾选。");
 const QString NoOrderToDelete = QStringLiteral("只能删除被勾选的订单，当前无订单被勾选。");
 const QString NoOrderForLines = QStringLiteral("只能对勾选的订单进行商品编辑，当前无订单被勾选。");
-
-template <typename T> T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // Moving the mouse over a list gives it the keyboard focus.
 class FocusOnHover : public QObject

@@ -5,6 +5,7 @@
 #include "files/FileWork.h"
 #include "files/RelatedFiles.h"
 #include "pages/ListEditor.h"
+#include "pages/PageWidgets.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/PersonStore.h"
@@ -31,12 +32,6 @@ namespace
 {
 
 const QString NeedDatabase = QStringLiteral("请打开一个数据库或新建一个数据库再操作。");
-
-template <typename T> T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 } // namespace
 

@@ -40,12 +40,6 @@ constexpr int RootNumber = 1;
 // The three scales the user grades themself on, in the order of their lists and of the save.
 constexpr std::array<Scale, 3> MyScales = {Scale::Authority, Scale::Business, Scale::Technical};
 
-template <typename T> T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 QLabel *label(const QString &name, const QString &text)
 {
     return named(new QLabel(text), name);

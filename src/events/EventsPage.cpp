@@ -364,12 +364,7 @@ void EventsPage::addEntry(Side side)
     w.entries.append(entryFromEditor(side));
     w.current = int(w.entries.size());
     events::sortByDate(w.entries, w.current);
-    draw(side, false);
-    writeBack({side});
-    if (side == Current) {
-        showDueMarker();
-        Q_EMIT currentListChanged(m_owner);
-    }
+    listChanged(side, false);
 }
 
 void EventsPage::saveEntry(Side side)
@@ -383,12 +378,7 @@ void EventsPage::saveEntry(Side side)
     w.entries[row] = entryFromEditor(side);
     w.current = row + 1;
     events::sortByDate(w.entries, w.current);
-    draw(side, false);
-    writeBack({side});
-    if (side == Current) {
-        showDueMarker();
-        Q_EMIT currentListChanged(m_owner);
-    }
+    listChanged(side, false);
 }
 
 void EventsPage::deleteEntry(Side side)
@@ -399,12 +389,7 @@ void EventsPage::deleteEntry(Side side)
         return;
     w.entries.removeAt(row);
     w.current = 0;
-    draw(side, true);
-    writeBack({side});
-    if (side == Current) {
-        showDueMarker();
-        Q_EMIT currentListChanged(m_owner);
-    }
+    listChanged(side, true);
 }
 
 void EventsPage::clearEditor(Side side)
@@ -434,6 +419,16 @@ void EventsPage::moveEntry(Side from)
     showDueMarker();
     writeBack({Current, History});
     Q_EMIT currentListChanged(m_owner);
+}
+
+void EventsPage::listChanged(Side side, bool withEditor)
+{
+    draw(side, withEditor);
+    writeBack({side});
+    if (side == Current) {
+        showDueMarker();
+        Q_EMIT currentListChanged(m_owner);
+    }
 }
 
 void EventsPage::writeBack(std::initializer_list<Side> sides)

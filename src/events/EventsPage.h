@@ -96,6 +96,8 @@ private:
     bool refuseBlankSubject(Side side);
     // Writes the lists into the owner's record; nothing when the record is not found.
     void writeBack(std::initializer_list<Side> sides);
+    // After a change of one list: redrawn, written back, and for the current list the due marker and reminders.
+    void listChanged(Side side, bool withEditor);
     void showDueMarker();
     GeneralPage *generalPage() const;
 

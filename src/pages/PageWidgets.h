@@ -13,6 +13,13 @@ class QPushButton;
 namespace yw
 {
 
+// Gives a control its name in the system's vocabulary and hands it back, for building pages in one expression.
+template <typename T> T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
 // Makers of the controls the information pages share, each named after its control name.
 class PageWidgets
 {
