@@ -214,7 +214,7 @@ QWidget *MainWindow::buildCentralArea()
     m_settingsPage = new SettingsPage(*m_settings, dialogs());
     m_pages = {new GeneralPage,    new PersonalPage, new CareerPage, new RelatedFilesPage,
                new EvaluationPage, new CustomerPage, new EventsPage, new SearchPage,
-               m_settingsPage,     new PrintPage,    new ToolsPage,  new ExportPage};
+               m_settingsPage,     new PrintPage,    m_toolsPage = new ToolsPage,  new ExportPage};
     for (MainPage *page : m_pages)
         m_tabs->addTab(page, page->caption());
     layout->addWidget(m_tabs, 1);
@@ -224,6 +224,9 @@ QWidget *MainWindow::buildCentralArea()
         if (page != Page::Settings)
             m_tabs->setTabVisible(page, !hidden);
     });
+    connect(m_toolsPage, &ToolsPage::referenceChosen, this, &MainWindow::showMainTree);
+    connect(m_toolsPage, &ToolsPage::mailModeChosen, this, &MainWindow::showSecondaryTree);
+    connect(m_toolsPage, &ToolsPage::referenceOptionHovered, this, [this] { setStatusText(0, {}); });
     connect(m_settingsPage, &SettingsPage::interfaceColourChosen, this, &MainWindow::chooseInterfaceColour);
     connect(m_settingsPage, &SettingsPage::commonGroupsChanged, this,
             [this](const QStringList &groups) { m_state.commonGroups = groups; });
@@ -313,6 +316,8 @@ void MainWindow::onPageSelected(int index, bool byUser)
     applyPageVisibility(index);
     if (index != Page::Export)
         showMainTree();
+    if (index == Page::Tools)
+        m_toolsPage->resetOptions();
     MainPage *page = m_pages[index];
     layOutPage(index);
     const bool personBound = (index >= Page::Personal && index <= Page::Events) || index == Page::Print;

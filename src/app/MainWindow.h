@@ -33,6 +33,7 @@ class PersonStore;
 class RelatedFiles;
 class Reminders;
 class SettingsPage;
+class ToolsPage;
 class StartChooser;
 class TabSwitchGuard;
 class TrayIcon;
@@ -172,6 +173,7 @@ private:
     QWidget *m_treeArea = nullptr;
     RelationTreeWidget *m_mainTree = nullptr;
     RelationTreeWidget *m_secondaryTree = nullptr;
+    ToolsPage *m_toolsPage = nullptr;
     TreeModel *m_treeModel = nullptr;
     TreeEditor *m_treeEditor = nullptr;
     EditSessions *m_editSessions = nullptr;
