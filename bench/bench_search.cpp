@@ -71,8 +71,11 @@ void BM_Search(benchmark::State &state)
     qsizetype rows = 0;
     qint64 longestPiece = 0;
     qint64 longestCpu = 0;
+    // The page keeps its directory between searches: the first search reads it, later ones only what changed.
+    LiveDirectory directory;
+    directory.refresh(store);
     for (auto _ : state) {
-        Runner run(store, probe.scope, keyword, bench::referenceToday());
+        Runner run(store, directory, probe.scope, keyword, bench::referenceToday());
         QList<ResultRow> all;
         QElapsedTimer piece;
         bool more = true;

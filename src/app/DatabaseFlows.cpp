@@ -8,6 +8,7 @@
 #include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
+#include "search/SearchPage.h"
 #include "platform/Dialogs.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
@@ -49,6 +50,7 @@ void DatabaseFlows::closeDatabase()
     m_window.purgeRelatedFiles();
     m_window.treeEditor()->reset();
     m_window.reminders()->databaseClosed();
+    m_window.searchPage()->databaseClosed();
     closeTables();
     // A password window still open belongs to the database that is closing.
     m_window.closeNewPasswordWindow();

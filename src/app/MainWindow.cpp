@@ -351,6 +351,11 @@ void MainWindow::setFocusSink()
     m_focusSink->setFocus(Qt::OtherFocusReason);
 }
 
+SearchPage *MainWindow::searchPage() const
+{
+    return qobject_cast<SearchPage *>(m_pages[Page::Search]);
+}
+
 void MainWindow::showMainTree()
 {
     m_secondaryTree->hide();

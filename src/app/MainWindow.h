@@ -32,6 +32,7 @@ class PersonPages;
 class PersonStore;
 class RelatedFiles;
 class Reminders;
+class SearchPage;
 class SettingsPage;
 class ToolsPage;
 class StartChooser;
@@ -78,6 +79,7 @@ public:
     bool goToPath(const QList<int> &numbers) override;
     bool settlePendingEdit() override;
     SettingsPage *settingsPage() const { return m_settingsPage; }
+    SearchPage *searchPage() const;
     // The reminders of the open database: status cell 1, the window "事务提醒" and the due scan.
     Reminders *reminders() const { return m_reminders; }
     CommandBars *commandBars() const { return m_commands; }

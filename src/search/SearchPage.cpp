@@ -192,8 +192,8 @@ void SearchPage::start()
     }
     clearResults();
     m_storePath = m_window->store().filePath();
-    m_run = std::make_unique<search::Runner>(m_window->store(), scope(), search::keyword(m_keyword->text()),
-                                             m_window->clock().now().date());
+    m_run = std::make_unique<search::Runner>(m_window->store(), m_directory, scope(),
+                                             search::keyword(m_keyword->text()), m_window->clock().now().date());
     m_longestSlice = 0;
     m_waitCursor = std::make_unique<WaitCursor>();
     m_searchButton->setText(StopCaption);
@@ -209,6 +209,12 @@ void SearchPage::stop()
     m_waitCursor.reset();
     m_searchButton->setText(SearchCaption);
     Q_EMIT searchEnded();
+}
+
+void SearchPage::databaseClosed()
+{
+    stop();
+    m_directory.clear();
 }
 
 void SearchPage::runSlice()

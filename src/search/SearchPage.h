@@ -44,6 +44,8 @@ public:
     QTreeWidget *results() const { return m_results; }
     SearchScope scope() const;
     void setScope(SearchScope scope);
+    // The database is closing: a running search ends and the names kept for the next search are let go.
+    void databaseClosed();
     // The longest slice of the last search, in milliseconds.
     qint64 longestSlice() const { return m_longestSlice; }
 
@@ -68,6 +70,8 @@ private:
     std::array<QRadioButton *, SearchScopeCount> m_scopes{};
     QTreeWidget *m_results = nullptr;
     QTimer *m_slices = nullptr;
+    // Kept from one search to the next and brought up to date by each, so that a search reads only what changed.
+    LiveDirectory m_directory;
     std::unique_ptr<search::Runner> m_run;
     std::unique_ptr<WaitCursor> m_waitCursor;
     QString m_storePath;

@@ -8,6 +8,7 @@
 #include "store/PersonStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace yw::search
 {
@@ -234,55 +235,155 @@ QList<ResultRow> rowsOf(const ItemDirectory &directory, const Hit &hit)
     return rows;
 }
 
-Runner::Runner(const PersonStore &store, SearchScope scope, const QString &keyword, const QDate &today)
-    : m_store(store), m_matcher(scope, keyword, today)
+namespace
 {
+
+// A record as the matcher sees it: the tree fields and the name from the directory, the scope's own columns from
+// the store (when it needs any).
+class DirectoryRow final : public ScanRow
+{
+public:
+    DirectoryRow(const LiveDirectory &live, int index, const ScanRow *own) : m_live(live), m_index(index), m_own(own) {}
+    qint64 rowId() const override { return m_live.rowId(m_index); }
+    int integer(int column) const override
+    {
+        if (column >= Shared)
+            return m_own->integer(column - Shared);
+        const ItemDirectory::Item &item = m_live.directory().at(m_index);
+        return column == 1 ? item.number : column == 2 ? item.topPosition : 0;
+    }
+    bool logical(int column) const override { return column >= Shared && m_own->logical(column - Shared); }
+    QString text(int column) const override
+    {
+        if (column >= Shared)
+            return m_own->text(column - Shared);
+        const ItemDirectory::Item &item = m_live.directory().at(m_index);
+        switch (column) {
+        case 0:
+            return item.caption;
+        case 4:
+            return item.gender;
+        case 5:
+            return m_live.name(m_index);
+        default:
+            return QString::number(integer(column));
+        }
+    }
+    QByteArray bytes(int column) const override
+    {
+        if (column >= Shared)
+            return m_own->bytes(column - Shared);
+        return column == 3 ? m_live.directory().at(m_index).children : text(column).toUtf8();
+    }
+    QVariant value(int column) const override
+    {
+        if (column >= Shared)
+            return m_own->value(column - Shared);
+        if (column == 1 || column == 2)
+            return integer(column);
+        if (column == 3)
+            return bytes(column);
+        return text(column);
+    }
+
+private:
+    static constexpr int Shared = 6; // the directory's columns come first in the matcher's list
+    const LiveDirectory &m_live;
+    int m_index;
+    const ScanRow *m_own;
+};
+
+constexpr int TestPiece = 4096;
+
+} // namespace
+
+Runner::Runner(const PersonStore &store, LiveDirectory &directory, SearchScope scope, const QString &keyword,
+               const QDate &today)
+    : m_store(store), m_live(directory), m_matcher(scope, keyword, today)
+{
+    Q_ASSERT(m_matcher.columns().mid(0, 6) == LiveDirectory::columns());
+    m_ownColumns = m_matcher.columns().mid(LiveDirectory::columns().size());
 }
 
-bool Runner::scanPiece()
+void Runner::addHit(int index)
+{
+    const ItemDirectory::Item &item = directory().at(index);
+    ItemDirectory::Path alone;
+    alone.items.append(index);
+    alone.persons = 1;
+    alone.complete = item.topPosition >= 1;
+    m_hits.push_back({index, m_live.name(index), {alone}});
+}
+
+void Runner::testPiece()
+{
+    const int end = std::min(m_live.size(), int(m_next) + TestPiece);
+    for (int index = int(m_next); index < end; ++index) {
+        if (!directory().at(index).isGroup() && m_matcher.matches(DirectoryRow(m_live, index, nullptr)))
+            addHit(index);
+    }
+    m_next = size_t(end);
+    if (end == m_live.size()) {
+        m_next = 0;
+        m_phase = m_hits.empty() ? Phase::Rows : Phase::Index;
+    }
+}
+
+void Runner::scanPiece()
 {
     int read = 0;
-    const bool ok = m_store.scanAfter(m_lastRowId, ScanPiece, m_matcher.columns(), [this, &read](const ScanRow &row) {
+    int index = 0;
+    const bool ok = m_store.scanAfter(m_lastRowId, ScanPiece, m_ownColumns, [&](const ScanRow &row) {
         ++read;
         m_lastRowId = row.rowId();
-        const int index = m_directory.size();
-        m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
-        const ItemDirectory::Item &item = m_directory.at(index);
-        if (item.isGroup() || !m_matcher.matches(row))
+        // Rows arrive in record order, as the directory holds them; a row the directory does not know was added
+        // after the search began.
+        index = read == 1 ? m_live.lowerBound(row.rowId()) : index;
+        while (index < m_live.size() && m_live.rowId(index) < row.rowId())
+            ++index;
+        if (index >= m_live.size() || m_live.rowId(index) != row.rowId() || directory().at(index).isGroup())
             return true;
-        ItemDirectory::Path alone;
-        alone.items.append(index);
-        alone.persons = 1;
-        alone.complete = item.topPosition >= 1;
-        m_hits.push_back({index, row.text(5), {alone}});
+        if (m_matcher.matches(DirectoryRow(m_live, index, &row)))
+            addHit(index);
         return true;
     });
     if (!ok) {
         m_failed = true;
         m_phase = Phase::Done;
-        return false;
+        return;
     }
     if (read < ScanPiece)
         m_phase = m_hits.empty() ? Phase::Rows : Phase::Index;
-    return true;
 }
 
 bool Runner::proceed(const QDeadlineTimer &deadline)
 {
     while (m_phase != Phase::Done) {
         switch (m_phase) {
+        case Phase::Directory: {
+            bool ok = true;
+            if (m_live.update(m_store, deadline, &ok)) {
+                m_phase = !ok ? Phase::Done : m_ownColumns.isEmpty() ? Phase::Test : Phase::Scan;
+                m_failed = !ok;
+                m_lastRowId = std::numeric_limits<qint64>::min();
+            }
+            break;
+        }
+        case Phase::Test:
+            testPiece();
+            break;
         case Phase::Scan:
             scanPiece();
             break;
         case Phase::Index:
-            if (m_directory.indexSome(IndexPiece))
+            if (directory().indexSome(IndexPiece))
                 m_phase = Phase::Paths;
             break;
         case Phase::Paths:
             for (int n = 0; n < CheckEvery && m_next < m_hits.size(); ++n, ++m_next) {
                 Hit &hit = m_hits[m_next];
                 if (!hit.paths.first().complete)
-                    hit.paths = m_directory.pathsUp(hit.index, 1);
+                    hit.paths = directory().pathsUp(hit.index, 1);
             }
             if (m_next == m_hits.size()) {
                 m_next = 0;
@@ -291,11 +392,10 @@ bool Runner::proceed(const QDeadlineTimer &deadline)
             break;
         case Phase::Rows:
             for (int n = 0; n < CheckEvery && m_next < m_hits.size(); ++n, ++m_next)
-                m_rows.append(rowsOf(m_directory, m_hits[m_next]));
+                m_rows.append(rowsOf(directory(), m_hits[m_next]));
             if (m_next == m_hits.size()) {
                 m_phase = Phase::Done;
                 m_hits.clear();
-                m_directory.clear();
             }
             break;
         case Phase::Done:
@@ -314,7 +414,8 @@ QList<ResultRow> Runner::takeRows()
 
 QList<ResultRow> Runner::all(const PersonStore &store, SearchScope scope, const QString &keyword, const QDate &today)
 {
-    Runner run(store, scope, keyword, today);
+    LiveDirectory directory;
+    Runner run(store, directory, scope, keyword, today);
     while (run.proceed(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
     return run.takeRows();

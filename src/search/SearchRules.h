@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/ItemDirectory.h"
+#include "tree/LiveDirectory.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -97,12 +98,15 @@ struct Hit {
 QList<ResultRow> rowsOf(const ItemDirectory &directory, const Hit &hit);
 
 // One search over the open store, done in pieces so that the caller can hand control back to the event loop
-// between them: a scan of the records in pieces of a few hundred, then the paths of the hits, then their rows.
-// Nothing of the store is held open between pieces; a record changed between pieces is read as it is then.
+// between them: the directory brought up to date, then the records tested (the names in the directory itself, the
+// other scopes' columns read from the store in pieces of a few hundred), then the paths of the hits, then their
+// rows. Nothing of the store is held open between pieces; a record changed between pieces is read as it is then.
+// The directory is the caller's, kept from one search to the next; it must not be touched while a search runs.
 class Runner
 {
 public:
-    Runner(const PersonStore &store, SearchScope scope, const QString &keyword, const QDate &today);
+    Runner(const PersonStore &store, LiveDirectory &directory, SearchScope scope, const QString &keyword,
+           const QDate &today);
 
     // Works until the deadline has passed or the search has ended; false once it has ended (finished or failed).
     bool proceed(const QDeadlineTimer &deadline);
@@ -112,20 +116,24 @@ public:
     QList<ResultRow> takeRows();
     int hitCount() const { return int(m_hits.size()); }
 
-    // The whole search at once, for tests and tools.
+    // The whole search at once over a directory of its own, for tests and tools.
     static QList<ResultRow> all(const PersonStore &store, SearchScope scope, const QString &keyword,
                                 const QDate &today);
 
 private:
-    enum class Phase { Scan, Index, Paths, Rows, Done };
-    bool scanPiece();
+    enum class Phase { Directory, Test, Scan, Index, Paths, Rows, Done };
+    void scanPiece();
+    void testPiece();
+    void addHit(int index);
+    const ItemDirectory &directory() const { return m_live.directory(); }
 
     const PersonStore &m_store;
+    LiveDirectory &m_live;
     RecordMatcher m_matcher;
-    ItemDirectory m_directory;
+    QStringList m_ownColumns; // what the scope reads beyond the directory's columns
     std::vector<Hit> m_hits;
     QList<ResultRow> m_rows;
-    Phase m_phase = Phase::Scan;
+    Phase m_phase = Phase::Directory;
     qint64 m_lastRowId = 0;
     size_t m_next = 0;
     bool m_failed = false;

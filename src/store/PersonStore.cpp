@@ -29,6 +29,12 @@
  *     ever allocated in the file, kept in the note "highest_number" and raised in the same transaction as each
  *     record it numbers; so a number held anywhere after its record was removed (a search result, a reminder, a
  *     mail recipient) can never reach another person.
+ * 13. Every insert, update and delete of a person row made on the connection, through whichever statement, is
+ *     logged by row id (SQLite's update hook on the table of the main database). The log starts afresh, under a
+ *     new process-wide epoch, on every open and close, on every rollback (the rows it undid are not logged) and
+ *     when it grows past 65,536 entries; a mark also carries the file's data_version, so changes committed by
+ *     another connection to a shared file invalidate it too. Whoever keeps columns in memory therefore either
+ *     re-reads exactly the rows logged since its mark or, when the log cannot tell, everything.
  */
 #include "store/PersonStore.h"
 
@@ -44,7 +50,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
@@ -251,8 +259,57 @@ struct PersonStore::Private {
     std::vector<sqlite3_stmt *> columnStatements;
     int transactionDepth = 0;
     QString error;
+    // The change log (see changeMark): row ids of the person table changed since the epoch began. Epochs are
+    // unique over all stores of the process, so a mark taken on another store or file never matches.
+    static inline std::atomic<quint64> epochs{0};
+    static constexpr size_t MaxChangeLog = 1 << 16;
+    quint64 epoch = ++epochs;
+    std::vector<qint64> changed;
+    const QByteArray personTable = PersonRecord::TableName.toUtf8();
 
     ~Private() { closeDb(); }
+
+    void newEpoch()
+    {
+        epoch = ++epochs;
+        changed.clear();
+    }
+
+    void noteChange(qint64 row)
+    {
+        if (changed.size() >= MaxChangeLog)
+            newEpoch();
+        else
+            changed.push_back(row);
+    }
+
+    // Every insert, update and delete on the connection passes here, whichever statement made it, and a rollback
+    // makes the log useless (the rows it undid are not listed).
+    void watchChanges()
+    {
+        sqlite3_update_hook(
+            db,
+            [](void *self, int, const char *database, const char *table, sqlite3_int64 row) {
+                auto *p = static_cast<Private *>(self);
+                if (std::strcmp(database, "main") == 0 && p->personTable == table)
+                    p->noteChange(row);
+            },
+            this);
+        sqlite3_rollback_hook(
+            db, [](void *self) { static_cast<Private *>(self)->newEpoch(); }, this);
+        newEpoch();
+    }
+
+    qint64 dataVersion() const
+    {
+        sqlite3_stmt *s = nullptr;
+        qint64 version = -1;
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            version = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return version;
+    }
 
     void closeDb()
     {
@@ -263,6 +320,7 @@ struct PersonStore::Private {
         if (db)
             sqlite3_close(db);
         db = nullptr;
+        newEpoch();
         columns.clear();
         columnIndex.clear();
         rowIds.clear();
@@ -528,6 +586,7 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
     }
+    d->watchChanges();
     // Nothing below writes until the file has proved to be one of ours.
     if (!d->applyKey(key) || (mode == ShareMode::Exclusive && !d->exec("PRAGMA locking_mode = EXCLUSIVE"))) {
         d->closeDb();
@@ -1092,6 +1151,22 @@ void PersonStore::rollback()
     const qint64 row = d->currentRow();
     d->loadRowIds();
     d->positionOn(row);
+}
+
+PersonStore::ChangeMark PersonStore::changeMark() const
+{
+    if (!d->db)
+        return {};
+    return {d->epoch, d->changed.size(), d->dataVersion()};
+}
+
+bool PersonStore::changesSince(const ChangeMark &mark, std::vector<qint64> *rows) const
+{
+    if (!d->db || mark.epoch != d->epoch || mark.position > d->changed.size() || mark.dataVersion < 0 ||
+        mark.dataVersion != d->dataVersion())
+        return false;
+    rows->assign(d->changed.begin() + qsizetype(mark.position), d->changed.end());
+    return true;
 }
 
 QString PersonStore::readNote(const QString &key) const

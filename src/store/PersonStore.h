@@ -152,6 +152,19 @@ public:
     QString readNote(const QString &key) const;
     bool writeNote(const QString &key, const QString &value);
 
+    // The change log of the person table, for callers that keep some of its columns in memory between questions.
+    // A mark says where the log stands; changesSince lists the row ids inserted, changed or deleted on this
+    // connection since the mark (in order, repeats possible). It answers false when that cannot be told: another
+    // file was opened or this one closed, a transaction was rolled back, another connection committed changes, or
+    // too many changes were made since; the caller then reads everything again.
+    struct ChangeMark {
+        quint64 epoch = 0;
+        size_t position = 0;
+        qint64 dataVersion = -1;
+    };
+    ChangeMark changeMark() const;
+    bool changesSince(const ChangeMark &mark, std::vector<qint64> *rows) const;
+
     QString lastError() const;
 
     // The connection itself, for tests and benchmarks that compare with plain SQL.

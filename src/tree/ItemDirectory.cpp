@@ -31,6 +31,27 @@ void ItemDirectory::append(Item item)
     m_indexedUpTo = 0;
 }
 
+void ItemDirectory::replace(int index, Item item)
+{
+    m_items[size_t(index)] = std::move(item);
+    m_indexed = false;
+    m_indexedUpTo = 0;
+}
+
+void ItemDirectory::insert(int index, Item item)
+{
+    m_items.insert(m_items.begin() + index, std::move(item));
+    m_indexed = false;
+    m_indexedUpTo = 0;
+}
+
+void ItemDirectory::remove(int index)
+{
+    m_items.erase(m_items.begin() + index);
+    m_indexed = false;
+    m_indexedUpTo = 0;
+}
+
 bool ItemDirectory::load(const PersonStore &store)
 {
     clear();

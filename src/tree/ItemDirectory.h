@@ -42,6 +42,11 @@ public:
 
     void clear();
     void append(Item item);
+    // Changes of single items, for a directory kept up to date; each drops the parent index, which the next
+    // question builds again.
+    void replace(int index, Item item);
+    void insert(int index, Item item);
+    void remove(int index);
     int size() const { return int(m_items.size()); }
     const Item &at(int index) const { return m_items[size_t(index)]; }
 

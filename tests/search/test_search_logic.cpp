@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -342,7 +343,8 @@ TEST_F(SearchLogic, ParentIndexGivesTheRowsOfThePlainWalk)
     EXPECT_TRUE(rows == expected);
 
     // In pieces as the page runs it, the same rows.
-    Runner run(store, SearchScope::Names, "", Today);
+    LiveDirectory directory;
+    Runner run(store, directory, SearchScope::Names, "", Today);
     QList<ResultRow> pieces;
     int steps = 0;
     while (run.proceed(QDeadlineTimer(0))) {
@@ -354,4 +356,82 @@ TEST_F(SearchLogic, ParentIndexGivesTheRowsOfThePlainWalk)
     EXPECT_TRUE(pieces == expected);
     EXPECT_TRUE(run.finished());
     EXPECT_FALSE(run.failed());
+}
+
+// The page keeps its directory from one search to the next and reads only what the store logged as changed: after
+// every kind of write the kept directory must give exactly the rows of a directory read afresh.
+TEST_F(SearchLogic, KeptDirectoryFollowsEveryKindOfWrite)
+{
+    std::vector<Rec> records = {{1, "亲戚", "分组", 1, {3, 4, 5}}, {2, "同事", "分组", 2, {6, 7}}};
+    for (int n = 3; n <= 40; ++n)
+        records.push_back({n, QStringLiteral("人%1").arg(n), n % 2 ? "男" : "女", 0,
+                           n + 2 <= 40 ? std::vector<int>{n + 2} : std::vector<int>{}});
+    make(records);
+    const QString path = store.filePath();
+    LiveDirectory kept;
+    auto same = [&](const char *step) {
+        for (SearchScope scope : {SearchScope::Names, SearchScope::General}) {
+            for (const QString keyword : {QString(), QStringLiteral("人1"), QStringLiteral("改")}) {
+                Runner run(store, kept, scope, keyword, Today);
+                while (run.proceed(QDeadlineTimer(0))) {
+                }
+                EXPECT_TRUE(run.takeRows() == Runner::all(store, scope, keyword, Today))
+                    << step << " scope " << int(scope) << " keyword " << keyword.toStdString();
+            }
+        }
+    };
+    auto writeOf = [&](int number, const QString &field, const QString &value) {
+        ASSERT_TRUE(store.findRecord(number));
+        ASSERT_TRUE(store.write(field, value));
+    };
+    TreeStore tree(store);
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"first search", [] {}},
+        {"caption", [&] { writeOf(5, Field::ItemName, QStringLiteral("改名五")); }},
+        {"name", [&] { writeOf(7, Field::Name, QStringLiteral("改姓七")); }},
+        {"added under a group",
+         [&] {
+             ASSERT_TRUE(tree.addRecord(41, QStringLiteral("新人改"), QStringLiteral("男"), 0));
+             ASSERT_TRUE(tree.writeChildren(2, childlist::encode({6, 7, 41})));
+         }},
+        {"moved to another parent",
+         [&] {
+             ASSERT_TRUE(tree.writeChildren(1, childlist::encode({3, 4})));
+         }},
+        {"purged",
+         [&] {
+             ASSERT_TRUE(store.findRecord(9));
+             ASSERT_TRUE(store.markDeleted());
+             ASSERT_TRUE(store.purgeDeleted());
+         }},
+        {"rolled back",
+         [&] {
+             ASSERT_TRUE(store.beginTransaction());
+             writeOf(11, Field::Name, QStringLiteral("改了又撤"));
+             Runner run(store, kept, SearchScope::Names, QStringLiteral("改"), Today); // reads the change
+             while (run.proceed(QDeadlineTimer(0))) {
+             }
+             store.rollback();
+         }},
+        {"many rows by plain SQL",
+         [&] {
+             ASSERT_EQ(sqlite3_exec(store.handle(), "UPDATE \"缘网簿\" SET \"姓名\" = '改' || rowid", nullptr, nullptr,
+                                    nullptr),
+                       SQLITE_OK);
+         }},
+        {"reopened", [&] { ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success); }},
+        {"another connection",
+         [&] {
+             sqlite3 *other = nullptr;
+             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "UPDATE \"缘网簿\" SET \"项目名称\" = '外改' WHERE rowid = 20", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(other);
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        same(name);
+    }
 }

@@ -1,0 +1,170 @@
+#include "tree/LiveDirectory.h"
+
+#include "store/PersonRecord.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace yw
+{
+
+namespace
+{
+constexpr int ReloadPiece = 2048;
+constexpr int RereadPiece = 256;
+} // namespace
+
+const QStringList &LiveDirectory::columns()
+{
+    static const QStringList list = {Field::ItemName, Field::ItemNumber,  Field::TopPosition,
+                                     Field::Children, Field::GenderField, Field::Name};
+    return list;
+}
+
+void LiveDirectory::clear()
+{
+    m_directory.clear();
+    m_rowIds.clear();
+    m_names.clear();
+    m_mark = {};
+    m_loaded = false;
+    m_stage = Stage::Idle;
+    m_pending.clear();
+}
+
+int LiveDirectory::lowerBound(qint64 rowId) const
+{
+    return int(std::lower_bound(m_rowIds.begin(), m_rowIds.end(), rowId) - m_rowIds.begin());
+}
+
+bool LiveDirectory::refresh(const PersonStore &store)
+{
+    bool ok = true;
+    while (!update(store, QDeadlineTimer(QDeadlineTimer::Forever), &ok)) {
+    }
+    return ok;
+}
+
+bool LiveDirectory::startUpdate(const PersonStore &store)
+{
+    m_target = store.changeMark();
+    std::vector<qint64> changed;
+    if (m_loaded && store.changesSince(m_mark, &changed)) {
+        if (changed.empty()) {
+            m_mark = m_target;
+            return true;
+        }
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        // Reading many single rows costs more than one pass over all of them.
+        if (changed.size() * 8 < size_t(std::max(size(), 1024))) {
+            m_pending = std::move(changed);
+            m_next = 0;
+            m_stage = Stage::Reread;
+            return false;
+        }
+    }
+    m_directory.clear();
+    m_rowIds.clear();
+    m_names.clear();
+    m_loaded = false;
+    m_lastRowId = std::numeric_limits<qint64>::min();
+    m_stage = Stage::Reload;
+    return false;
+}
+
+bool LiveDirectory::update(const PersonStore &store, const QDeadlineTimer &deadline, bool *ok)
+{
+    if (!store.isOpen()) {
+        clear();
+        return true;
+    }
+    // Another file, or a rollback, while an update was under way: begin again.
+    if (m_stage != Stage::Idle && store.changeMark().epoch != m_target.epoch) {
+        m_stage = Stage::Idle;
+        m_loaded = false;
+    }
+    if (m_stage == Stage::Idle && startUpdate(store))
+        return true;
+    while (m_stage != Stage::Idle) {
+        const bool read = m_stage == Stage::Reload ? reloadPiece(store) : rereadPiece(store);
+        if (!read) {
+            clear();
+            if (ok)
+                *ok = false;
+            return true;
+        }
+        if (m_stage == Stage::Idle) {
+            m_mark = m_target;
+            m_loaded = true;
+            return true;
+        }
+        if (deadline.hasExpired())
+            break;
+    }
+    return m_stage == Stage::Idle;
+}
+
+void LiveDirectory::put(const ScanRow &row, int at, bool replace)
+{
+    ItemDirectory::Item item{row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)};
+    if (replace) {
+        m_directory.replace(at, std::move(item));
+        m_names[size_t(at)] = row.text(5);
+    } else {
+        m_directory.insert(at, std::move(item));
+        m_rowIds.insert(m_rowIds.begin() + at, row.rowId());
+        m_names.insert(m_names.begin() + at, row.text(5));
+    }
+}
+
+void LiveDirectory::dropAt(int index)
+{
+    m_directory.remove(index);
+    m_rowIds.erase(m_rowIds.begin() + index);
+    m_names.erase(m_names.begin() + index);
+}
+
+bool LiveDirectory::reloadPiece(const PersonStore &store)
+{
+    int read = 0;
+    const bool ok = store.scanAfter(m_lastRowId, ReloadPiece, columns(), [this, &read](const ScanRow &row) {
+        ++read;
+        m_lastRowId = row.rowId();
+        m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
+        m_rowIds.push_back(row.rowId());
+        m_names.push_back(row.text(5));
+        return true;
+    });
+    if (ok && read < ReloadPiece)
+        m_stage = Stage::Idle;
+    return ok;
+}
+
+bool LiveDirectory::rereadPiece(const PersonStore &store)
+{
+    const size_t end = std::min(m_pending.size(), m_next + RereadPiece);
+    for (; m_next < end; ++m_next) {
+        const qint64 rowId = m_pending[m_next];
+        const int at = lowerBound(rowId);
+        const bool known = at < size() && m_rowIds[size_t(at)] == rowId;
+        bool found = false;
+        const bool ok = store.scanAfter(rowId - 1, 1, columns(), [&](const ScanRow &row) {
+            found = row.rowId() == rowId;
+            if (found)
+                put(row, at, known);
+            return true;
+        });
+        if (!ok)
+            return false;
+        if (!found && known)
+            dropAt(at);
+    }
+    if (m_next == m_pending.size()) {
+        m_pending.clear();
+        m_stage = Stage::Idle;
+    }
+    return true;
+}
+
+} // namespace yw
