@@ -174,7 +174,8 @@ def header_row(captions):
 
 
 def table(rows_html):
-    return '<table border="1" cellspacing="0" cellpadding="3" width="100%">\n' + rows_html + "</table>\n"
+    # Slightly under the full width: a browser that rounds the column widths up would otherwise scroll sideways.
+    return '<table border="1" cellspacing="0" cellpadding="3" width="99%" align="center">\n' + rows_html + "</table>\n"
 
 
 # ---------------------------------------------------------------- the pages
@@ -211,7 +212,7 @@ def by_english(codes, data):
 def capitals_page(groups, data):
     middle_east = (set(groups["145"]) - set(USSR) - {"CY"}) | {"IR"}
     sections = [
-        ("亚洲及大洋洲", (expand(groups, "142") | expand(groups, "009")) - middle_east - set(USSR)),
+        ("亚洲及大洋洲", (expand(groups, "142") | expand(groups, "009")) - middle_east - set(USSR) - {"CY"}),
         ("欧洲", expand(groups, "150") - set(USSR) | {"CY"}),
         ("前苏联地区", set(USSR)),
         ("中东地区", middle_east),
@@ -272,7 +273,7 @@ def dialling_page(data, names, countries, phonenumbers):
                 + cell(left[0], width="30%")
                 + cell(left[1], width="20%")
                 + cell(right[0], width="30%")
-                + cell(right[1], width="20%")
+                + cell(right[1])
                 + "</tr>\n"
             )
         body += table(rows) + "<br>\n"
@@ -303,7 +304,7 @@ def help_page():
             + cell(left[0], width="32%")
             + cell(left[1], width="18%")
             + cell(right[0], width="32%")
-            + cell(right[1], width="18%")
+            + cell(right[1])
             + "</tr>\n"
         )
     return page("国内求助电话", table(rows), [HAND_NOTE])
