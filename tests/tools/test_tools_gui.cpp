@@ -65,8 +65,15 @@ TEST(ToolsGui, DeletedPageIsWrittenAgainOnItsClickAndItsLinksWork)
     h.start();
     h.window().showPage(Page::Tools);
     ASSERT_TRUE(QFile::remove(pageFile(h, 4)));
+    // Coming from the mail editor: the reference click also brings back the main tree and the status path.
+    MainWindowHarness::clickBox(h.find<QRadioButton>(QStringLiteral("邮件群发单选框")));
+    ASSERT_TRUE(h.find<QWidget>(QStringLiteral("次树型框"))->isVisible());
+    h.window().setStatusText(0, QStringLiteral("别的提示"));
 
     MainWindowHarness::clickBox(h.find<QRadioButton>(QStringLiteral("邮编区号单选框")));
+    EXPECT_TRUE(h.find<QWidget>(QStringLiteral("主树型框"))->isVisible());
+    EXPECT_FALSE(h.find<QWidget>(QStringLiteral("次树型框"))->isVisible());
+    EXPECT_EQ(h.window().statusText(0), h.window().state().currentPathText);
     EXPECT_EQ(readFile(pageFile(h, 4)), referencepages::builtIn(4));
     ASSERT_TRUE(shows(h, 4, QStringLiteral("深圳市")));
 
@@ -78,7 +85,7 @@ TEST(ToolsGui, DeletedPageIsWrittenAgainOnItsClickAndItsLinksWork)
     EXPECT_GT(b->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(shows(h, 4, QStringLiteral("深圳市")));
 
-    // Another reference option shows its own file; every one of them restores the capitals choice on the next visit.
+    // Another reference option shows its own file.
     MainWindowHarness::clickBox(h.find<QRadioButton>(QStringLiteral("求助电话单选框")));
     EXPECT_TRUE(shows(h, 3, QStringLiteral("匪警")));
 }
