@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its benchmarks need; does nothing when all are present.
+# Installs the Debian packages the program, its tests, its benchmarks and the reference-page generator need; does
+# nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
     python3 python3-aiosmtpd python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     poppler-utils
+    unicode-cldr-core python3-phonenumbers
 )
 
 # One query for all packages, so that a run with everything present costs a fraction of a second.

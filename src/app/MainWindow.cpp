@@ -224,6 +224,7 @@ QWidget *MainWindow::buildCentralArea()
         if (page != Page::Settings)
             m_tabs->setTabVisible(page, !hidden);
     });
+    m_toolsPage->setSettingsFolder(m_state.settingsFolder);
     connect(m_toolsPage, &ToolsPage::referenceChosen, this, &MainWindow::showMainTree);
     connect(m_toolsPage, &ToolsPage::mailModeChosen, this, &MainWindow::showSecondaryTree);
     connect(m_toolsPage, &ToolsPage::referenceOptionHovered, this, [this] { setStatusText(0, {}); });
@@ -454,6 +455,7 @@ void MainWindow::runFirstIdlePass()
     m_collapseButton->show();
     statusBar()->show();
     m_commands->insertExitButton();
+    m_toolsPage->writeMissingPages();
     m_settingsPage->loadHideBoxes();
     m_settingsPage->loadReminderBoxes();
     m_state.commonGroups = m_settingsPage->loadCommonGroups();

@@ -1,15 +1,18 @@
 #include "tools/ToolsPage.h"
 
 #include "pages/PageWidgets.h"
+#include "tools/ReferencePages.h"
 #include "workspace/AppState.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace yw
@@ -24,6 +27,23 @@ struct OptionText {
 constexpr OptionText OptionTexts[ToolsPage::OptionCount] = {
     {u"各国首都单选框", u"各国首都名称"}, {u"国际区号单选框", u"国际长途区号"}, {u"省巿简称单选框", u"国内省巿简称"},
     {u"求助电话单选框", u"国内求助电话"}, {u"邮编区号单选框", u"国内邮编区号"}, {u"邮件群发单选框", u"电子邮件群发"},
+};
+
+// The pages carry no character-set declaration, as the browser of their home platform expects; local files are
+// therefore read here as GBK instead of the browser's default. In-page links stay with the browser.
+class PageBrowser : public QTextBrowser
+{
+public:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::HtmlResource && name.isLocalFile()) {
+            QFile file(name.toLocalFile());
+            if (!file.open(QIODevice::ReadOnly))
+                return {};
+            return referencepages::decode(file.readAll());
+        }
+        return QTextBrowser::loadResource(type, name);
+    }
 };
 } // namespace
 
@@ -45,7 +65,7 @@ ToolsPage::ToolsPage(QWidget *parent) : MainPage(Page::Tools, QStringLiteral("�
     outer->addWidget(m_frame);
 
     m_stack = new QStackedWidget;
-    m_browser = named(new QTextBrowser, QStringLiteral("工具超文本浏览框"));
+    m_browser = named(new PageBrowser, QStringLiteral("工具超文本浏览框"));
     m_browser->setOpenLinks(true);
     m_browser->setOpenExternalLinks(false);
     m_stack->addWidget(m_browser);
@@ -58,6 +78,25 @@ void ToolsPage::setMailPanel(QWidget *panel)
     m_mailPanel = panel;
     m_stack->addWidget(panel);
     panel->hide();
+}
+
+void ToolsPage::writeMissingPages()
+{
+    referencepages::writeAllMissing(m_settingsFolder);
+    showReference(Capitals);
+}
+
+void ToolsPage::showReference(Option option)
+{
+    if (option >= Mail)
+        return;
+    referencepages::writeIfMissing(m_settingsFolder, option);
+    const QUrl url = QUrl::fromLocalFile(referencepages::filePath(m_settingsFolder, option));
+    // The same file again is read again, so a page rewritten or edited meanwhile is shown as it is now.
+    if (m_browser->source().adjusted(QUrl::RemoveFragment) == url)
+        m_browser->reload();
+    else
+        m_browser->setSource(url);
 }
 
 void ToolsPage::resetOptions()
@@ -81,6 +120,7 @@ void ToolsPage::choose(Option option)
     m_stack->setCurrentWidget(m_browser);
     if (m_mailPanel)
         m_mailPanel->hide();
+    showReference(option);
     Q_EMIT referenceChosen(option);
 }
 

@@ -30,6 +30,14 @@ public:
     QTextBrowser *browser() const { return m_browser; }
     QRadioButton *option(Option option) const { return m_options[option]; }
 
+    // Where the copies of the reference pages live (the settings folder).
+    void setSettingsFolder(const QString &folder) { m_settingsFolder = folder; }
+    // The start-up step: every reference page missing from the settings folder is written there, and the browser
+    // shows the capitals page.
+    void writeMissingPages();
+    // Writes the page again if its file is missing, then shows the file; what a click on a reference option does.
+    void showReference(Option option);
+
     // What every showing of the page does: "各国首都单选框" checked, the others cleared, the mail frame hidden.
     // The browser keeps the page it showed last.
     void resetOptions();
@@ -53,6 +61,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QTextBrowser *m_browser = nullptr;
     QWidget *m_mailPanel = nullptr;
+    QString m_settingsFolder;
 };
 
 } // namespace yw

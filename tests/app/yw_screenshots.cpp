@@ -33,10 +33,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -257,6 +259,26 @@ int main(int argc, char *argv[])
                 list->item(row)->setCheckState(Qt::Checked);
         settle();
         ok &= save(w.grab(), out, QStringLiteral("export"));
+    }
+    // The tools page with each reference page.
+    {
+        w.showPage(Page::Tools);
+        const char16_t *options[][2] = {{u"各国首都单选框", u"tools-capitals"},
+                                        {u"国际区号单选框", u"tools-dialling"},
+                                        {u"省巿简称单选框", u"tools-provinces"},
+                                        {u"求助电话单选框", u"tools-helpnumbers"},
+                                        {u"邮编区号单选框", u"tools-areacodes"}};
+        for (const auto &option : options) {
+            w.findChild<QRadioButton *>(QString::fromUtf16(option[0]))->click();
+            // A long page is laid out in steps; the picture waits for the last one.
+            auto *browser = w.findChild<QTextBrowser *>(QStringLiteral("工具超文本浏览框"));
+            if (!waitFor([&] { return browser->horizontalScrollBar()->maximum() == 0; }, 3000))
+                std::fprintf(stderr, "tools page %s: wider than the browser\n",
+                             qPrintable(QString::fromUtf16(option[1])));
+            settle();
+            ok &= save(w.grab(), out, QString::fromUtf16(option[1]));
+        }
+        w.showPage(Page::General);
     }
     // The events page with a few events of "我", and the reminder window they raise.
     {
