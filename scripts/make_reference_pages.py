@@ -265,19 +265,26 @@ def dialling_page(data, names, countries, phonenumbers):
             pairs.append((entries[c]["zh"], digits))
         rows = section_row(f"{title}（{len(pairs)} 个国家或地区）", 4)
         rows += header_row(["国家或地区", "区号", "国家或地区", "区号"])
-        for i in range(0, len(pairs), 2):
-            left = pairs[i]
-            right = pairs[i + 1] if i + 1 < len(pairs) else ("", "")
-            rows += (
-                "<tr>"
-                + cell(left[0], width="30%")
-                + cell(left[1], width="20%")
-                + cell(right[0], width="30%")
-                + cell(right[1])
-                + "</tr>\n"
-            )
+        rows += two_pairs_per_row(pairs, "30%", "20%")
         body += table(rows) + "<br>\n"
     return page("国际长途区号", body, [PHONE_NOTE, CLDR_NOTE, COUNTRIES_NOTE, HAND_NOTE])
+
+
+def two_pairs_per_row(pairs, name_width, value_width):
+    """Name and value pairs laid out two to a row; an odd last pair leaves the right half empty."""
+    rows = ""
+    for i in range(0, len(pairs), 2):
+        left = pairs[i]
+        right = pairs[i + 1] if i + 1 < len(pairs) else ("", "")
+        rows += (
+            "<tr>"
+            + cell(left[0], width=name_width)
+            + cell(left[1], width=value_width)
+            + cell(right[0], width=name_width)
+            + cell(right[1])
+            + "</tr>\n"
+        )
+    return rows
 
 
 def provinces_page(provinces, cities):
@@ -296,17 +303,7 @@ def help_page():
     numbers = hand_table("help_numbers.tsv")
     rows = section_row("国内求助电话列表(来源于网络)", 4)
     rows += header_row(["名称", "号码", "名称", "号码"])
-    for i in range(0, len(numbers), 2):
-        left = numbers[i]
-        right = numbers[i + 1] if i + 1 < len(numbers) else ("", "")
-        rows += (
-            "<tr>"
-            + cell(left[0], width="32%")
-            + cell(left[1], width="18%")
-            + cell(right[0], width="32%")
-            + cell(right[1])
-            + "</tr>\n"
-        )
+    rows += two_pairs_per_row(numbers, "32%", "18%")
     return page("国内求助电话", table(rows), [HAND_NOTE])
 
 
