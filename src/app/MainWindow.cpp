@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutWindow.h"
-#include "app/CommandLine.h"
 #include "app/CommandBars.h"
+#include "app/CommandLine.h"
 #include "app/DatabaseFlows.h"
 #include "app/HelpFile.h"
 #include "app/NewPasswordWindow.h"
