@@ -17,6 +17,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -107,16 +108,75 @@ int onZipCancel(zip_t *, void *state)
     return p->progress && p->progress->cancelled() ? 1 : 0;
 }
 
+// libzip's reasons in the user's words, with the system's own text where the cause lies there.
+QString describe(const zip_error_t *error)
+{
+    QString what;
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_TMPOPEN:
+        what = QStringLiteral("无法建立临时文件");
+        break;
+    case ZIP_ER_WRITE:
+        what = QStringLiteral("写入失败");
+        break;
+    case ZIP_ER_READ:
+        what = QStringLiteral("读取失败");
+        break;
+    case ZIP_ER_OPEN:
+        what = QStringLiteral("无法打开文件");
+        break;
+    case ZIP_ER_NOENT:
+        what = QStringLiteral("文件不存在");
+        break;
+    case ZIP_ER_RENAME:
+        what = QStringLiteral("无法改名");
+        break;
+    case ZIP_ER_CLOSE:
+        what = QStringLiteral("无法关闭文件");
+        break;
+    case ZIP_ER_NOZIP:
+        what = QStringLiteral("这不是一个 zip 文件");
+        break;
+    case ZIP_ER_INCONS:
+        what = QStringLiteral("zip 文件的目录前后不一致");
+        break;
+    case ZIP_ER_CRC:
+        what = QStringLiteral("CRC 校验不符");
+        break;
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_ZLIB:
+        what = QStringLiteral("压缩数据已损坏");
+        break;
+    case ZIP_ER_MEMORY:
+        what = QStringLiteral("内存不足");
+        break;
+    case ZIP_ER_CANCELLED:
+        what = QStringLiteral("已取消");
+        break;
+    default:
+        what = QString::fromLocal8Bit(zip_error_strerror(const_cast<zip_error_t *>(error)));
+        return what;
+    }
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        what += QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(zip_error_code_system(error))));
+    return what;
+}
+
 QString zipError(zip_t *archive)
 {
-    return QString::fromLocal8Bit(zip_strerror(archive));
+    return describe(zip_get_error(archive));
+}
+
+QString fileError(zip_file_t *file)
+{
+    return describe(zip_file_get_error(file));
 }
 
 QString openError(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    const QString text = describe(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -250,7 +310,9 @@ bool takeSnapshot(const PersonStore &store, const QString &databasePath, BackupJ
     if (!store.copyFileTo(job.snapshotPath, &why)) {
         job.snapshotPath.clear();
         if (error)
-            *error = QStringLiteral("无法在文件夹“%1”里写入备份（%2）。").arg(native(folder), why);
+            *error = why.startsWith(QLatin1String("cannot write"))
+                         ? QStringLiteral("无法在文件夹“%1”里写入备份，请检查这个文件夹能否写入。").arg(native(folder))
+                         : QStringLiteral("无法读取正在使用的数据库（%1）。").arg(why);
         return false;
     }
     return true;
@@ -271,7 +333,7 @@ Outcome write(BackupJob &job, FileProgress *progress)
         }
     } cleanup{job.snapshotPath, part};
     auto fail = [&](const QString &why) {
-        outcome.error = QStringLiteral("无法写入备份文件“%1”：%2").arg(native(job.target), why);
+        outcome.error = QStringLiteral("无法写入备份文件“%1”：%2。").arg(native(job.target), why);
         return outcome;
     };
     auto cancelled = [&] {
@@ -287,8 +349,12 @@ Outcome write(BackupJob &job, FileProgress *progress)
         QString name;
     };
     std::vector<Source> sources{{job.snapshotPath, job.databaseName}};
+    // A target chosen inside the folder must not pack the backup's own files.
+    const QStringList own = {QFileInfo(job.snapshotPath).absoluteFilePath(), QFileInfo(part).absoluteFilePath(),
+                             QFileInfo(job.target).absoluteFilePath()};
     for (const QString &relative : relatives)
-        sources.push_back({related + relative, relatedFolderName() + QLatin1Char('/') + relative});
+        if (!own.contains(QFileInfo(related + relative).absoluteFilePath()))
+            sources.push_back({related + relative, relatedFolderName() + QLatin1Char('/') + relative});
     qint64 total = 0;
     for (const Source &s : sources)
         total += QFileInfo(s.path).size();
@@ -303,7 +369,7 @@ Outcome write(BackupJob &job, FileProgress *progress)
             return cancelled();
         if (!h.ok)
             return fail(
-                QStringLiteral("无法读取“%1”。").arg(native(s.path == job.snapshotPath ? job.databaseName : s.path)));
+                QStringLiteral("无法读取“%1”").arg(native(s.path == job.snapshotPath ? job.databaseName : s.path)));
         job.manifest.entries.push_back({s.name, h.size, h.sha256});
         if (progress)
             ++progress->filesDone;
@@ -355,9 +421,9 @@ Outcome write(BackupJob &job, FileProgress *progress)
         return fail(why);
     }
     if (!platform::syncFile(part))
-        return fail(QStringLiteral("无法写到磁盘上。"));
+        return fail(QStringLiteral("无法写到磁盘上"));
     if (!platform::replaceFile(part, job.target))
-        return fail(QStringLiteral("无法改名为目标文件。"));
+        return fail(QStringLiteral("无法改名为目标文件"));
     cleanup.part.clear();
     outcome.ok = true;
     return outcome;
@@ -373,7 +439,7 @@ std::optional<Manifest> inspect(const QString &archive, QString *error)
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
-        return fail(QStringLiteral("无法打开备份文件“%1”：%2").arg(native(archive), openError(code)));
+        return fail(QStringLiteral("无法打开备份文件“%1”：%2。").arg(native(archive), openError(code)));
     QByteArray json;
     bool read = false;
     const zip_int64_t index = zip_name_locate(za, manifestName().toUtf8().constData(), ZIP_FL_ENC_UTF_8);
@@ -407,7 +473,7 @@ Outcome verify(const QString &archive, const Manifest &manifest, const QString &
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
-        return fail(openError(code));
+        return fail(openError(code) + QStringLiteral("。"));
     struct Closer {
         zip_t *za;
         ~Closer() { zip_discard(za); }
@@ -477,7 +543,7 @@ Outcome verify(const QString &archive, const Manifest &manifest, const QString &
             if (progress)
                 progress->addBytes(n);
         }
-        const QString why = readOk ? QString() : QString::fromLocal8Bit(zip_file_strerror(f));
+        const QString why = readOk ? QString() : fileError(f);
         zip_fclose(f);
         if (!readOk)
             return fail(QStringLiteral("无法读出“%1”（%2）。").arg(e.name, why));

@@ -180,6 +180,21 @@ print(len(m['files']), m['records'], m['database'])
     EXPECT_EQ(python(script, {archive}), QStringLiteral("4 200 家人.edb"));
 }
 
+TEST_F(BackupArchive, ArchiveInsideTheRelatedFolderDoesNotPackItself)
+{
+    const QString archive = related + QStringLiteral("家人.zip");
+    ASSERT_TRUE(backUp(archive).ok);
+    ASSERT_TRUE(backUp(archive).ok); // again, over the first one
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    QStringList names;
+    for (const backup::ManifestEntry &e : manifest->entries)
+        names << e.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("家人.edb"), QStringLiteral("相关资料/张三/简历.txt"),
+                                  QStringLiteral("相关资料/照片1.jpg"), QStringLiteral("相关资料/空.doc")}));
+}
+
 TEST_F(BackupArchive, DamagedArchivesAreRefusedNamingWhatIsWrong)
 {
     const QString good = dir.filePath(QStringLiteral("好.zip"));
