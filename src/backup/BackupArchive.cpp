@@ -176,7 +176,7 @@ QString openError(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = describe(&error);
+    QString text = describe(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -257,7 +257,7 @@ std::optional<Manifest> Manifest::fromJson(const QByteArray &json)
     if (m.databaseName.contains(QLatin1Char('/')) || !isSafeEntryName(m.databaseName))
         return std::nullopt;
     std::set<QString> seen;
-    for (const QJsonValue &v : root.value(QStringLiteral("files")).toArray()) {
+    for (const QJsonValue v : root.value(QStringLiteral("files")).toArray()) {
         const QJsonObject o = v.toObject();
         ManifestEntry e;
         e.name = o.value(QStringLiteral("name")).toString();
@@ -579,7 +579,7 @@ QString asideName(const QString &path, const QDateTime &when)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     const QString mark = QStringLiteral(" (恢复前 %1)").arg(when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));

@@ -47,7 +47,7 @@ BackupFlow::BackupFlow(Workspace &window, const QString &programVersion) : m_win
 
 QString BackupFlow::startFolder() const
 {
-    const QString remembered = backup::readPreferences(m_window.settings()).folder;
+    QString remembered = backup::readPreferences(m_window.settings()).folder;
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
     if (!m_window.state().databaseFolder.isEmpty())
