@@ -51,6 +51,10 @@ void CommandBars::buildMenuBar()
             &MainWindow::createDatabase);
     connect(addEntry(m_fileMenu, QStringLiteral("打开人际数据库")), &QAction::triggered, &m_window,
             &MainWindow::openDatabase);
+    connect(addEntry(m_fileMenu, QStringLiteral("备份数据库…")), &QAction::triggered, &m_window,
+            &MainWindow::backUpDatabase);
+    connect(addEntry(m_fileMenu, QStringLiteral("从备份恢复…")), &QAction::triggered, &m_window,
+            &MainWindow::restoreFromBackup);
     m_fileMenu->addSeparator();
     connect(addEntry(m_fileMenu, QStringLiteral("隐藏到托盘")), &QAction::triggered, &m_window,
             &MainWindow::hideToTray);

@@ -48,6 +48,8 @@ void DatabaseFlows::closeDatabase()
         m_window.treeEditor()->restorePendingCut();
     // Files whose references were removed go now, unless a record still names them.
     m_window.purgeRelatedFiles();
+    // The automatic backup, when the settings ask for it, takes the file as the close leaves it.
+    m_window.backUpOnClose();
     m_window.treeEditor()->reset();
     m_window.reminders()->databaseClosed();
     m_window.searchPage()->databaseClosed();

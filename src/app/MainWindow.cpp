@@ -2,12 +2,14 @@
 
 #include "app/AboutWindow.h"
 #include "app/CommandBars.h"
+#include "app/CommandLine.h"
 #include "app/DatabaseFlows.h"
 #include "app/HelpFile.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
 #include "app/StartChooser.h"
 #include "app/TrayIcon.h"
+#include "backup/BackupFlow.h"
 #include "customer/CustomerPage.h"
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
@@ -108,6 +110,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_settings = std::make_unique<AppSettings>(m_state.settingsFolder, m_state.runDriveRoot);
     m_database = std::make_unique<DatabaseFlows>(*this);
     m_relatedFiles = std::make_unique<RelatedFiles>(m_state);
+    m_backups = std::make_unique<BackupFlow>(*this, CommandLine::version());
 
     m_commands = new CommandBars(*this);
     addToolBar(Qt::TopToolBarArea, m_commands->menuBar());
@@ -574,6 +577,27 @@ bool MainWindow::openDatabaseFile(const QString &path)
     return m_database->openDatabaseFile(path);
 }
 
+void MainWindow::backUpDatabase()
+{
+    m_backups->backUpByHand();
+}
+
+void MainWindow::restoreFromBackup()
+{
+    m_backups->restore({[this] {
+                            if (!m_editSessions->settlePendingEdit())
+                                return false;
+                            m_database->closeDatabase();
+                            return true;
+                        },
+                        [this](const QString &path) { return m_database->openDatabaseFile(path); }});
+}
+
+void MainWindow::backUpOnClose()
+{
+    m_backups->backUpOnClose();
+}
+
 void MainWindow::changeDatabasePassword()
 {
     m_database->changePassword();
@@ -690,6 +714,7 @@ void MainWindow::finishProgram()
     // A cut still pending goes back where it came from before the file is let go.
     m_treeEditor->restorePendingCut();
     purgeRelatedFiles();
+    backUpOnClose();
     m_database->closeTables();
     Q_EMIT programEnded();
 }

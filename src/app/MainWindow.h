@@ -22,6 +22,7 @@ namespace yw
 {
 
 class AppSettings;
+class BackupFlow;
 class CommandBars;
 class DatabaseFlows;
 class Dialogs;
@@ -126,6 +127,11 @@ public:
     // opened then, in place of the start chooser. True when the file is open now.
     bool openDatabaseFile(const QString &path);
     void changeDatabasePassword();
+    // "备份数据库…" and "从备份恢复…" of the menu "文件&F".
+    void backUpDatabase();
+    void restoreFromBackup();
+    // The automatic backup, part of every normal close of a database while it is still open.
+    void backUpOnClose();
     void hideToTray();
     void showFromTray();
     void showTodaysReminders();
@@ -169,6 +175,7 @@ private:
     std::unique_ptr<PersonStore> m_store;
     std::unique_ptr<DatabaseFlows> m_database;
     std::unique_ptr<RelatedFiles> m_relatedFiles;
+    std::unique_ptr<BackupFlow> m_backups;
 
     CommandBars *m_commands = nullptr;
     TrayIcon *m_tray = nullptr;

@@ -1,6 +1,7 @@
 #include "app/SettingsPage.h"
 
 #include "app/CommonGroups.h"
+#include "backup/BackupSettingsFrame.h"
 #include "pages/PageWidgets.h"
 #include "platform/Dialogs.h"
 #include "workspace/AppSettings.h"
@@ -86,7 +87,8 @@ SettingsPage::SettingsPage(AppSettings &settings, Dialogs &dialogs, QWidget *par
     grid->addWidget(buildPasswordFrame(), 1, 1, 2, 1);
     grid->addWidget(buildGroupsFrame(), 2, 0);
     grid->addWidget(buildPathFrame(), 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(new BackupSettingsFrame(settings), 4, 0, 1, 2);
+    grid->setRowStretch(5, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 }

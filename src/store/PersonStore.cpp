@@ -35,6 +35,10 @@
  *     when it grows past 65,536 entries; a mark also carries the file's data_version, so changes committed by
  *     another connection to a shared file invalidate it too. Whoever keeps columns in memory therefore either
  *     re-reads exactly the rows logged since its mark or, when the log cannot tell, everything.
+ * 14. The file keeps SQLite's rollback journal (never WAL): once a transaction has committed, the file alone holds
+ *     the whole database. A copy of its bytes taken inside a read transaction of the store's own connection, with
+ *     no write transaction of ours open, is therefore a whole database: no other connection can change the file
+ *     while the read lock is held, and a journal left by a crash has been rolled back before the read began.
  */
 #include "store/PersonStore.h"
 
@@ -1208,6 +1212,72 @@ bool PersonStore::writeNote(const QString &key, const QString &value)
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     return rc == SQLITE_DONE || d->fail(QStringLiteral("write note"));
+}
+
+bool PersonStore::copyFileTo(const QString &target, QString *error) const
+{
+    auto failed = [&](const QString &what) {
+        d->error = what;
+        if (error)
+            *error = what;
+        return false;
+    };
+    if (!d->db)
+        return failed(QStringLiteral("no database open"));
+    if (d->transactionDepth > 0)
+        return failed(QStringLiteral("a transaction is open"));
+    // Invariant 13 holds only outside WAL, where committed pages may still sit in the -wal file.
+    sqlite3_stmt *mode = d->statement(QStringLiteral("PRAGMA journal_mode"));
+    QString journal;
+    if (mode && sqlite3_step(mode) == SQLITE_ROW)
+        journal = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0))).toLower();
+    if (mode)
+        sqlite3_reset(mode);
+    if (journal.isEmpty() || journal == QLatin1String("wal"))
+        return failed(QStringLiteral("unexpected journal mode ") + journal);
+    // A deferred transaction takes its read lock with the first read.
+    if (!d->exec("BEGIN"))
+        return failed(d->error);
+    sqlite3_stmt *s = d->statement(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const bool locked = s && sqlite3_step(s) == SQLITE_ROW;
+    if (s)
+        sqlite3_reset(s);
+    bool copied = false;
+    QString what;
+    if (locked) {
+        QFile from(d->path);
+        QFile to(target);
+        if (!from.open(QIODevice::ReadOnly)) {
+            what = QStringLiteral("cannot read ") + d->path;
+        } else if (!to.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            what = QStringLiteral("cannot write ") + target;
+        } else {
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            copied = true;
+            for (;;) {
+                const qint64 n = from.read(block.data(), block.size());
+                if (n < 0 || (n > 0 && to.write(block.constData(), n) != n)) {
+                    copied = false;
+                    what = n < 0 ? QStringLiteral("cannot read ") + d->path : to.errorString();
+                    break;
+                }
+                if (n == 0)
+                    break;
+            }
+            if (copied && !to.flush()) {
+                copied = false;
+                what = to.errorString();
+            }
+        }
+        const bool made = to.isOpen();
+        to.close();
+        if (!copied && made)
+            QFile::remove(target);
+    } else {
+        what = QStringLiteral("read lock: ") + QString::fromUtf8(sqlite3_errmsg(d->db));
+    }
+    d->exec("COMMIT");
+    return copied || failed(what);
 }
 
 QString PersonStore::lastError() const
