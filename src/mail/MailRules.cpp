@@ -106,7 +106,8 @@ QString letterTemplate(bool bulk, const QString &senderName, const QString &send
 {
     const QString opening = bulk ? Placeholder + QStringLiteral("，您好！") : QStringLiteral("      ，您好！");
     return opening +
-           QStringLiteral("\r\n\r\n　　　　\r\n\r\n\r\n\r\n\r\n　　　　　　　　 致\r\n\r\n礼！\r\n\r\n\r\n　　　　　　　　   ") +
+           QStringLiteral(
+               "\r\n\r\n　　　　\r\n\r\n\r\n\r\n\r\n　　　　　　　　 致\r\n\r\n礼！\r\n\r\n\r\n　　　　　　　　   ") +
            senderName + QStringLiteral("\r\n　　　　　　　　   ") + senderAddress +
            QStringLiteral("\r\n　　　　　　　　　  　  ") + text::dateText(today);
 }

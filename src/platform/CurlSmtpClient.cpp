@@ -76,8 +76,7 @@ QString CurlSmtpClient::urlFor(const QString &host, int port)
     return QStringLiteral("%1://%2:%3").arg(scheme, shownHost).arg(port);
 }
 
-bool CurlSmtpClient::prepare(const QString &host, int port, const QString &user, const QString &password,
-                             int timeoutMs)
+bool CurlSmtpClient::prepare(const QString &host, int port, const QString &user, const QString &password, int timeoutMs)
 {
     m_handle = std::make_unique<Handle>();
     CURL *curl = m_handle->curl = curl_easy_init();
@@ -115,8 +114,7 @@ bool CurlSmtpClient::prepare(const QString &host, int port, const QString &user,
     return true;
 }
 
-bool CurlSmtpClient::connect(const QString &host, int port, const QString &user, const QString &password,
-                             int timeoutMs)
+bool CurlSmtpClient::connect(const QString &host, int port, const QString &user, const QString &password, int timeoutMs)
 {
     disconnect();
     m_lastError.clear();

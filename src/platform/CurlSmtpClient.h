@@ -19,11 +19,9 @@ public:
     explicit CurlSmtpClient(const QString &extraCaFile = {});
     ~CurlSmtpClient() override;
 
-    bool connect(const QString &host, int port, const QString &user, const QString &password,
-                 int timeoutMs) override;
+    bool connect(const QString &host, int port, const QString &user, const QString &password, int timeoutMs) override;
     void addAttachment(const QString &path) override;
-    QString send(const QString &subject, const QString &body, const QString &recipient,
-                 const QString &sender) override;
+    QString send(const QString &subject, const QString &body, const QString &recipient, const QString &sender) override;
     void clearAttachments() override;
     void disconnect() override;
 

@@ -28,8 +28,8 @@ public:
         static QTemporaryDir dir;
         static bool made = [] {
             QProcess make;
-            make.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(YW_SMTP_SERVER),
-                                                           QStringLiteral("--make-certs"), dir.path()});
+            make.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(YW_SMTP_SERVER), QStringLiteral("--make-certs"), dir.path()});
             return make.waitForFinished(60000) && make.exitCode() == 0;
         }();
         EXPECT_TRUE(made) << "test certificates could not be made";
@@ -41,9 +41,15 @@ public:
     explicit SmtpTestServer(Mode mode = Mode::StartTls, const QString &cert = QStringLiteral("good"))
     {
         const QString certs = certFolder();
-        QStringList args{QStringLiteral(YW_SMTP_SERVER), QStringLiteral("--log"), logPath(),
-                         QStringLiteral("--reject-file"), rejectPath(), QStringLiteral("--user"), user(),
-                         QStringLiteral("--password"), password()};
+        QStringList args{QStringLiteral(YW_SMTP_SERVER),
+                         QStringLiteral("--log"),
+                         logPath(),
+                         QStringLiteral("--reject-file"),
+                         rejectPath(),
+                         QStringLiteral("--user"),
+                         user(),
+                         QStringLiteral("--password"),
+                         password()};
         if (mode == Mode::StartTls)
             args << QStringLiteral("--cert") << certs + '/' + cert + QStringLiteral(".pem") << QStringLiteral("--key")
                  << certs + '/' + cert + QStringLiteral(".key");

@@ -12,9 +12,18 @@ using namespace yw::mailrules;
 TEST(MailRules, SizeTexts)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, ""},          {-5, ""},           {1, "1字节"},        {600, "600字节"},         {1023, "1KB"},
-        {1536, "1KB"},    {2047, "2KB"},      {100 * 1024, "100KB"}, {1024 * 1024 - 1, "1MB"}, {5 * 1024 * 1024, "5MB"},
-        {972 * 1024, "972KB"}, {973 * 1024, "1MB"},
+        {0, ""},
+        {-5, ""},
+        {1, "1字节"},
+        {600, "600字节"},
+        {1023, "1KB"},
+        {1536, "1KB"},
+        {2047, "2KB"},
+        {100 * 1024, "100KB"},
+        {1024 * 1024 - 1, "1MB"},
+        {5 * 1024 * 1024, "5MB"},
+        {972 * 1024, "972KB"},
+        {973 * 1024, "1MB"},
     };
     for (const auto &[size, text] : cases)
         EXPECT_EQ(sizeText(size), QString::fromUtf8(text)) << size;
@@ -23,9 +32,10 @@ TEST(MailRules, SizeTexts)
 TEST(MailRules, TypeIcons)
 {
     const std::pair<const char *, int> cases[] = {
-        {"a.JPG", 0}, {"b.psd", 0}, {"c.rmvb", 1}, {"d.mp4", 1}, {"e.zip", 2}, {"f.txt", 3}, {"g.doc", 4},
-        {"h.docx", 11}, {"i.xls", 5}, {"j.ppt", 6}, {"k.pdf", 6}, {"l.html", 7}, {"m.chm", 8}, {"n.key", 9},
-        {"o.bat", 10}, {"noextension", 11}, {"archive.tar.gz", 11}, {"dotted.name.png", 0},
+        {"a.JPG", 0},        {"b.psd", 0},           {"c.rmvb", 1},          {"d.mp4", 1}, {"e.zip", 2},
+        {"f.txt", 3},        {"g.doc", 4},           {"h.docx", 11},         {"i.xls", 5}, {"j.ppt", 6},
+        {"k.pdf", 6},        {"l.html", 7},          {"m.chm", 8},           {"n.key", 9}, {"o.bat", 10},
+        {"noextension", 11}, {"archive.tar.gz", 11}, {"dotted.name.png", 0},
     };
     for (const auto &[name, icon] : cases)
         EXPECT_EQ(typeIconIndex(QString::fromUtf8(name)), icon) << name;
@@ -70,9 +80,10 @@ TEST(MailRules, TypedAddresses)
 TEST(MailRules, LetterTemplatesAndGreeting)
 {
     const QDate day(2026, 12, 4);
-    const QString tail = QStringLiteral("\r\n\r\n　　　　\r\n\r\n\r\n\r\n\r\n　　　　　　　　 致\r\n\r\n礼！\r\n\r\n\r\n"
-                                        "　　　　　　　　   王小明\r\n　　　　　　　　   wang@x.cn\r\n"
-                                        "　　　　　　　　　  　  2026年12月4日");
+    const QString tail =
+        QStringLiteral("\r\n\r\n　　　　\r\n\r\n\r\n\r\n\r\n　　　　　　　　 致\r\n\r\n礼！\r\n\r\n\r\n"
+                       "　　　　　　　　   王小明\r\n　　　　　　　　   wang@x.cn\r\n"
+                       "　　　　　　　　　  　  2026年12月4日");
     EXPECT_EQ(letterTemplate(false, "王小明", "wang@x.cn", day), QStringLiteral("      ，您好！") + tail);
     const QString bulk = letterTemplate(true, "王小明", "wang@x.cn", day);
     EXPECT_EQ(bulk, QStringLiteral("<自动替换为收件人>，您好！") + tail);

@@ -142,8 +142,7 @@ TEST(MailSmtp, RejectedRecipientsAreTheFailuresAndTheOthersArrive)
     const SendReport report = sendloop::run(job, client, recorder.hooks());
     EXPECT_EQ(report.failures, (QList<MailPair>{job.pairs[1], job.pairs[3]}));
     EXPECT_FALSE(report.connectFailed);
-    EXPECT_EQ(server.recipients(),
-              (QStringList{"r1@example.com", "r3@example.com", "r5@example.com"}));
+    EXPECT_EQ(server.recipients(), (QStringList{"r1@example.com", "r3@example.com", "r5@example.com"}));
     EXPECT_TRUE(recorder.waits.isEmpty());
 }
 
