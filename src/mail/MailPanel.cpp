@@ -20,10 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -188,6 +190,20 @@ MailPanel::MailPanel(Workspace &workspace, TreeModel &model, RelationTreeWidget 
     connect(m_sender, &MailSender::finished, this, &MailPanel::jobFinished);
 
     buildTreeMenu(picker);
+    // The controls around the editor clear the hint once the window is assembled: the options frame always, the
+    // rest (the options' label, the main tab, the collapse button, the window background) only in mail mode.
+    QTimer::singleShot(0, this, [this] {
+        QWidget *window = m_workspace.widget();
+        for (const QString &name : {QStringLiteral("工具选项外形框"), QStringLiteral("工具选项标签"),
+                                    QStringLiteral("主选择夹"), QStringLiteral("开合按钮")}) {
+            if (QWidget *widget = window->findChild<QWidget *>(name))
+                m_surroundings.append(widget);
+        }
+        if (auto *mainWindow = qobject_cast<QMainWindow *>(window); mainWindow && mainWindow->centralWidget())
+            m_surroundings.append(mainWindow->centralWidget());
+        for (QObject *widget : m_surroundings)
+            widget->installEventFilter(this);
+    });
 }
 
 MailPanel::~MailPanel() = default;
@@ -415,6 +431,9 @@ bool MailPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter && m_hints.contains(watched))
         m_workspace.setStatusText(0, m_hints.value(watched));
+    if (event->type() == QEvent::Enter && m_surroundings.contains(watched) &&
+        (isVisible() || watched->objectName() == QStringLiteral("工具选项外形框")))
+        m_workspace.setStatusText(0, QString());
     if (event->type() == QEvent::FocusIn && (watched == m_salutation || watched == m_address))
         resetRecipientSelection();
     if (watched == m_body->viewport()) {

@@ -105,6 +105,7 @@ private:
     QAction *m_deleteOne = nullptr;
     QWidget *m_deleteTarget = nullptr;
     QHash<QObject *, QString> m_hints;
+    QList<QObject *> m_surroundings;
     QPointer<FailedMailWindow> m_failedWindow;
 };
 

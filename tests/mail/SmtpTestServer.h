@@ -20,7 +20,7 @@ namespace yw::test
 class SmtpTestServer
 {
 public:
-    enum class Mode { StartTls, Plain };
+    enum class Mode { StartTls, Implicit, Plain };
 
     // The certificates of the whole test program, made once in a folder of their own.
     static QString certFolder()
@@ -38,7 +38,8 @@ public:
     static QString caFile() { return certFolder() + QStringLiteral("/ca.pem"); }
 
     // cert: "good", "wronghost" or "rogue" (see smtp_server.py).
-    explicit SmtpTestServer(Mode mode = Mode::StartTls, const QString &cert = QStringLiteral("good"))
+    // port 0: any free port. A fixed port that cannot be had leaves port() at 0.
+    explicit SmtpTestServer(Mode mode = Mode::StartTls, const QString &cert = QStringLiteral("good"), int port = 0)
     {
         const QString certs = certFolder();
         QStringList args{QStringLiteral(YW_SMTP_SERVER),
@@ -49,22 +50,33 @@ public:
                          QStringLiteral("--user"),
                          user(),
                          QStringLiteral("--password"),
-                         password()};
-        if (mode == Mode::StartTls)
+                         password(),
+                         QStringLiteral("--port"),
+                         QString::number(port)};
+        if (mode == Mode::Plain) {
+            args << QStringLiteral("--mode") << QStringLiteral("plain");
+        } else {
+            if (mode == Mode::Implicit)
+                args << QStringLiteral("--mode") << QStringLiteral("implicit");
             args << QStringLiteral("--cert") << certs + '/' + cert + QStringLiteral(".pem") << QStringLiteral("--key")
                  << certs + '/' + cert + QStringLiteral(".key");
-        else
-            args << QStringLiteral("--mode") << QStringLiteral("plain");
+        }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted(10000))
             return;
-        while (m_port == 0 && m_process.waitForReadyRead(20000)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT "))
-                m_port = line.mid(5).toInt();
+        bool refused = false;
+        while (m_port == 0 && !refused && m_process.waitForReadyRead(20000)) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith("PORT "))
+                    m_port = line.mid(5).toInt();
+                refused |= line.startsWith("NOPORT");
+            }
         }
-        EXPECT_NE(m_port, 0) << "the test SMTP server did not start";
+        if (port == 0) {
+            EXPECT_NE(m_port, 0) << "the test SMTP server did not start";
+        }
     }
 
     ~SmtpTestServer()

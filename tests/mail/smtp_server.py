@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A real SMTP server for the mail tests, on 127.0.0.1.
 
-Modes: "starttls" (STARTTLS required before AUTH and mail, login required), "plain" (no TLS offered at all, but a
+Modes: "starttls" (STARTTLS required before AUTH and mail, login required), "implicit" (TLS from the first byte,
+as on port 465), "plain" (no TLS offered at all, but a
 login would be accepted, so that a client that sends its password in the clear is caught).
 
 Every event is written to the log as one JSON line: connections, logins (with the user name and whether the
@@ -125,10 +126,11 @@ def main():
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     parser = argparse.ArgumentParser()
     parser.add_argument("--make-certs")
-    parser.add_argument("--mode", default="starttls", choices=["starttls", "plain"])
+    parser.add_argument("--mode", default="starttls", choices=["starttls", "implicit", "plain"])
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--log")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--reject-file")
     parser.add_argument("--user", default="sender")
     parser.add_argument("--password", default="secret")
@@ -145,7 +147,7 @@ def main():
             and auth_data.password.decode() == args.password
         log.write(event="auth", conn=server.conn_id, mechanism=mechanism,
                   user=auth_data.login.decode() if isinstance(auth_data, LoginPassword) else None, ok=ok,
-                  tls=session.ssl is not None)
+                  tls=session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None)
         return AuthResult(success=ok)
 
     kwargs = dict(authenticator=authenticator, auth_required=True, hostname="yw-test")
@@ -153,13 +155,22 @@ def main():
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
         kwargs.update(tls_context=context, require_starttls=True, auth_require_tls=True)
+    elif args.mode == "implicit":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+        kwargs.update(auth_require_tls=False)
     else:
         kwargs.update(auth_require_tls=False)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(
-        loop.create_server(lambda: CountingSMTP(log, handler, loop=loop, **kwargs), "127.0.0.1", 0))
+    try:
+        server = loop.run_until_complete(
+            loop.create_server(lambda: CountingSMTP(log, handler, loop=loop, **kwargs), "127.0.0.1", args.port,
+                               ssl=context if args.mode == "implicit" else None))
+    except OSError as error:
+        print("NOPORT %s" % error, flush=True)
+        return
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
 
     def wait_for_eof():

@@ -276,6 +276,37 @@ TEST_F(MailGui, TypedAddressesSelectionAndDeletion)
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString());
 }
 
+TEST_F(MailGui, DeleteMenuOfTheRecipientList)
+{
+    enterMailMode();
+    panel()->addRecipients({{"甲", "a@x.cn"}, {"乙", "b@x.cn"}, {"丙", "c@x.cn"}});
+    auto *list = w<QTreeWidget>("收件人超级列表框");
+    QMenu *menu = panel()->deleteMenu();
+    auto entry = [&](const char *name) { return menu->findChild<QAction *>(QString::fromUtf8(name)); };
+    // A right click as the window system delivers it: the press, then the context-menu event.
+    auto rightClick = [&](const QPoint &pos) {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+
+    rightClick(list->visualItemRect(list->topLevelItem(1)).center());
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(entry("删除此项")->isVisible());
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("√"));
+    entry("删除此项")->trigger();
+    menu->close();
+    EXPECT_EQ(panel()->recipients(), (QList<MailPair>{{"甲", "a@x.cn"}, {"丙", "c@x.cn"}}));
+    EXPECT_EQ(w<QPushButton>("增删邮箱按钮")->text(), QStringLiteral("添加邮箱"));
+
+    rightClick(QPoint(20, list->viewport()->height() - 5));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_FALSE(entry("删除此项")->isVisible()) << "no row under the mouse, none selected";
+    entry("删除全部")->trigger();
+    menu->close();
+    EXPECT_TRUE(panel()->recipients().isEmpty());
+}
+
 TEST_F(MailGui, AttachmentsShowSizesAndCanBeRemoved)
 {
     enterMailMode();
@@ -462,4 +493,21 @@ TEST_F(MailGui, NothingSentGivesMessagesAndNoFailedWindow)
         EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("提示：")), nullptr);
         EXPECT_EQ(w<QLabel>("邮件发送过程标签")->text(), QString());
     }
+}
+
+TEST_F(MailGui, WithoutAKeychainThePasswordIsAskedOncePerRun)
+{
+    SmtpTestServer server;
+    enterMailMode();
+    configureAccount(server.port());
+    secrets->remove(QStringLiteral("mail-password")); // a new run: the account is configured, the password is gone
+    compose(1);
+    h.dialogs.passwords.push_back(SmtpTestServer::password());
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == QStringList{"邮件已全部发送完毕"}; }));
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u) << "asked once per run";
+    EXPECT_TRUE(waitFor([&] { return server.messages().size() == 2; }));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
 }

@@ -2,6 +2,7 @@
 #include "mail/MailRules.h"
 #include "platform/CurlSmtpClient.h"
 #include "platform/MailHeaders.h"
+#include "platform/SecretStore.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -142,4 +143,16 @@ TEST(MailHeaders, EncodedWordsAndParameters)
     EXPECT_EQ(splitNamedAddress("王<a@b.cn>").address, QStringLiteral("a@b.cn"));
     EXPECT_FALSE(isSafeAddress("a@b.cn>\r\nRCPT TO:<x@y"));
     EXPECT_TRUE(isSafeAddress("a@b.cn"));
+}
+
+TEST(SecretStores, WithoutAKeychainServiceSecretsLiveInMemoryForTheRun)
+{
+    KeychainSecretStore store(QStringLiteral("缘网簿测试"));
+    if (store.isPersistent())
+        GTEST_SKIP() << "a keychain service answers here; the test does not write into it";
+    EXPECT_EQ(store.read(QStringLiteral("k")), std::nullopt);
+    EXPECT_TRUE(store.write(QStringLiteral("k"), QStringLiteral("Secret1")));
+    EXPECT_EQ(store.read(QStringLiteral("k")), QStringLiteral("Secret1"));
+    EXPECT_TRUE(store.remove(QStringLiteral("k")));
+    EXPECT_EQ(store.read(QStringLiteral("k")), std::nullopt);
 }

@@ -226,3 +226,17 @@ TEST(MailSmtp, FailedConnectionLaterInTheJobFailsTheRemainingRecipients)
     EXPECT_TRUE(report.connectFailed);
     EXPECT_EQ(recorder.waits, (QList<int>{5000, 5000}));
 }
+
+TEST(MailSmtp, Port465SpeaksTlsFromTheFirstByte)
+{
+    SmtpTestServer server(SmtpTestServer::Mode::Implicit, QStringLiteral("good"), 465);
+    if (server.port() != 465)
+        GTEST_SKIP() << "port 465 cannot be opened here";
+    CurlSmtpClient client(SmtpTestServer::caFile());
+    Recorder recorder;
+    const SendReport report = sendloop::run(jobFor(465, 2), client, recorder.hooks());
+    EXPECT_TRUE(report.failures.isEmpty()) << client.lastError().toStdString();
+    EXPECT_EQ(server.recipients(), (QStringList{"r1@example.com", "r2@example.com"}));
+    for (const QJsonObject &login : server.events("auth"))
+        EXPECT_TRUE(login.value("tls").toBool());
+}
