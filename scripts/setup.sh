@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei xvfb xauth xdg-utils adwaita-icon-theme
     desktop-file-utils shared-mime-info libfile-mimeinfo-perl libglib2.0-bin dpkg-dev
-    python3 python3-aiosmtpd python3-openpyxl python3-xlrd
+    python3 python3-aiosmtpd openssl python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     poppler-utils
     unicode-cldr-core python3-phonenumbers

@@ -17,6 +17,7 @@
 #include "excel/ExportPage.h"
 #include "files/RelatedFiles.h"
 #include "files/RelatedFilesPage.h"
+#include "mail/MailPanel.h"
 #include "pages/CareerPage.h"
 #include "pages/EditSessions.h"
 #include "pages/GeneralPage.h"
@@ -228,6 +229,7 @@ QWidget *MainWindow::buildCentralArea()
             m_tabs->setTabVisible(page, !hidden);
     });
     m_toolsPage->setSettingsFolder(m_state.settingsFolder);
+    m_toolsPage->setMailPanel(new MailPanel(*this, *m_treeModel, m_secondaryTree));
     connect(m_toolsPage, &ToolsPage::referenceChosen, this, &MainWindow::showMainTree);
     connect(m_toolsPage, &ToolsPage::mailModeChosen, this, &MainWindow::showSecondaryTree);
     connect(m_toolsPage, &ToolsPage::referenceOptionHovered, this, [this] { setStatusText(0, {}); });

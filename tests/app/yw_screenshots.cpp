@@ -6,7 +6,9 @@
 #include "events/EventsPage.h"
 #include "excel/ExportPage.h"
 #include "files/RelatedFilesPage.h"
+#include "mail/MailPanel.h"
 #include "pages/ListEditor.h"
+#include "platform/SecretStore.h"
 #include "print/PrintPage.h"
 #include "print/Printing.h"
 #include "search/SearchPage.h"
@@ -15,6 +17,7 @@
 #include "support/WaitFor.h"
 #include "tree/ChildList.h"
 #include "tree/TreeStore.h"
+#include "workspace/AppSettings.h"
 #include "workspace/MainPage.h"
 
 #include <QApplication>
@@ -482,6 +485,37 @@ int main(int argc, char *argv[])
         waitFor([&] { return !search->isRunning(); });
         settle();
         ok &= save(w.grab(), out, QStringLiteral("search"));
+    }
+
+    // The bulk-mail editor with a few recipients, the bulk letter and an attachment, and the account window.
+    {
+        w.showPage(Page::Tools);
+        if (auto *option = w.findChild<QRadioButton *>(QStringLiteral("邮件群发单选框")))
+            MainWindowHarness::clickBox(option);
+        auto *panel = w.findChild<MailPanel *>(QStringLiteral("邮件编辑外形框"));
+        panel->setSecretStore(std::make_unique<MemorySecretStore>());
+        h.settings().writeMailAccount({QStringLiteral("王小明"), QStringLiteral("wangxm@163.com"),
+                                       QStringLiteral("smtp.163.com"), QStringLiteral("465")});
+        panel->addRecipients({{QStringLiteral("张伟"), QStringLiteral("zhangwei@qq.com")},
+                              {QStringLiteral("李娜"), QStringLiteral("lina@126.com")},
+                              {QStringLiteral("老同学"), QStringLiteral("classmate@sina.com")}});
+        w.findChild<QLineEdit *>(QStringLiteral("邮件主题超级编辑框"))->setText(QStringLiteral("新年问候"));
+        auto *body = w.findChild<QPlainTextEdit *>(QStringLiteral("邮件正文超级编辑框"));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), body->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(body->viewport(), &menu);
+        const QString attachment = h.run.filePath(QStringLiteral("聚会照片.jpg"));
+        samplePicture(1).save(attachment, "JPG");
+        panel->addAttachment(attachment);
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("mail"));
+        w.findChild<QPushButton *>(QStringLiteral("发件配置按钮"))->click();
+        if (QWidget *account = MainWindowHarness::topLevel(QStringLiteral("发件箱配置"))) {
+            waitFor([&] { return account->isVisible(); });
+            settle();
+            ok &= save(account->grab(), out, QStringLiteral("mail-account"));
+            account->close();
+        }
+        w.showPage(Page::General);
     }
 
     AboutWindow about(&w);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mail/MailRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace yw
+{
+
+class SmtpClient;
+
+// Everything one send job needs, copied when it starts so that the editor may change while it runs.
+struct SendJob {
+    QList<MailPair> pairs;
+    QString subject;
+    QString body;
+    QString senderName;
+    QString senderAddress;
+    QString password;
+    QString server;
+    int port = 25;
+    QStringList attachments;
+    bool resend = false; // the job runs for the failed-mail window
+};
+
+// What the loop tells its owner while it runs. Every call comes from the loop's own thread; `wait` is the only way
+// the loop pauses, so that tests can pass a waiter that returns at once.
+struct SendHooks {
+    std::function<void(const QString &)> progress;
+    std::function<void()> connectFailed;
+    std::function<void(int milliseconds)> wait;
+    // Set from another thread to stop before the next message; the remaining pairs count as failed.
+    const std::atomic_bool *cancel = nullptr;
+};
+
+struct SendReport {
+    QList<MailPair> failures;
+    bool connectFailed = false;
+};
+
+namespace sendloop
+{
+inline constexpr int ConnectTimeoutMs = 5000;
+inline constexpr int PauseMs = 5000;
+inline constexpr int AllFailedPauseMs = 1000;
+
+// Sends one copy per pair: before every tenth message a pause of 5 s and a new connection, so that one connection
+// carries at most ten messages (nine on the first). A failed connection makes every remaining pair a failure.
+SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks);
+} // namespace sendloop
+
+} // namespace yw

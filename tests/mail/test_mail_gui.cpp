@@ -1,0 +1,513 @@
+// The bulk-mail editor in the real main window: recipients from the secondary tree and typed in, attachments, the
+// account window with its secret store, and sending to a real SMTP server with the failed-mail window.
+#include "SmtpTestServer.h"
+#include "support/MainWindowHarness.h"
+#include "support/WaitFor.h"
+
+#include "app/MainWindow.h"
+#include "mail/MailPanel.h"
+#include "platform/CurlSmtpClient.h"
+#include "platform/SecretStore.h"
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+#include "tools/ToolsPage.h"
+#include "tree/ChildList.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeModel.h"
+#include "tree/TreeStore.h"
+#include "workspace/AppSettings.h"
+#include "workspace/MainPage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace yw;
+using namespace yw::test;
+
+namespace
+{
+
+struct Person {
+    int number;
+    const char *caption;
+    const char *gender;
+    int top;
+    std::vector<int> children;
+    const char *name;
+    const char *mail1;
+    const char *mail2;
+    const char *work = "work@company.cn";
+};
+
+class MailGui : public ::testing::Test
+{
+protected:
+    MainWindowHarness h;
+    MemorySecretStore *secrets = nullptr;
+
+    void SetUp() override
+    {
+        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::HideTools, QStringLiteral("假"));
+        h.start();
+        auto store = std::make_unique<MemorySecretStore>();
+        secrets = store.get();
+        panel()->setSecretStore(std::move(store));
+    }
+
+    MailPanel *panel() { return h.find<MailPanel>(QStringLiteral("邮件编辑外形框")); }
+    template <typename T = QWidget> T *w(const char *name) { return h.find<T>(QString::fromUtf8(name)); }
+
+    void openDatabase(const std::vector<Person> &people)
+    {
+        const QString path = h.dataPath(QStringLiteral("mail.edb"));
+        {
+            PersonStore store;
+            ASSERT_TRUE(store.create(path));
+            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
+            TreeStore tree(store);
+            for (const Person &p : people) {
+                ASSERT_TRUE(tree.addRecord(p.number, QString::fromUtf8(p.caption), QString::fromUtf8(p.gender), p.top));
+                ASSERT_TRUE(tree.writeChildren(p.number, childlist::encode(p.children)));
+                ASSERT_TRUE(store.findRecord(p.number));
+                ASSERT_TRUE(store.write({{Field::Name, QString::fromUtf8(p.name)},
+                                         {QStringLiteral("个人电邮"), QString::fromUtf8(p.mail1)},
+                                         {QStringLiteral("个人电邮2"), QString::fromUtf8(p.mail2)},
+                                         {QStringLiteral("单位电邮"), QString::fromUtf8(p.work)}}));
+            }
+        }
+        h.dialogs.fileNames.push_back(path);
+        h.window().openDatabase();
+        ASSERT_TRUE(h.window().state().databaseOpen) << h.dialogs.lastText().toStdString();
+        ASSERT_TRUE(h.waitUntilActive());
+    }
+
+    void enterMailMode()
+    {
+        h.window().showPage(Page::Tools);
+        MainWindowHarness::clickBox(w("邮件群发单选框"));
+        ASSERT_TRUE(waitFor([&] { return panel()->isVisible() && w("次树型框")->isVisible(); }));
+    }
+
+    QTreeWidgetItem *secondaryItem(const QStringList &captions)
+    {
+        auto *tree = w<QTreeWidget>("次树型框");
+        QTreeWidgetItem *found = nullptr;
+        for (const QString &caption : captions) {
+            QTreeWidgetItem *next = nullptr;
+            const int count = found ? found->childCount() : tree->topLevelItemCount();
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem *candidate = found ? found->child(i) : tree->topLevelItem(i);
+                if (candidate->text(0) == caption)
+                    next = candidate;
+            }
+            if (!next)
+                return nullptr;
+            found = next;
+            if (TreeModel::stateOf(found) == TreeModel::ChildrenPending) {
+                tree->expandItem(found);
+                EXPECT_TRUE(waitFor([&] { return TreeModel::stateOf(found) == TreeModel::ChildrenLoaded; }));
+            }
+        }
+        return found;
+    }
+
+    // Right-clicks the item of the secondary tree and returns the captions of the menu's visible entries.
+    QStringList rightClick(QTreeWidgetItem *item)
+    {
+        auto *tree = w<QTreeWidget>("次树型框");
+        tree->scrollToItem(item);
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
+        QMenu *menu = panel()->recipientMenu();
+        EXPECT_TRUE(waitFor([&] { return menu->isVisible(); }));
+        QStringList visible;
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                visible << a->text();
+        return visible;
+    }
+
+    void choose(const QString &entry)
+    {
+        QMenu *menu = panel()->recipientMenu();
+        for (QAction *a : menu->actions())
+            if (a->text() == entry)
+                a->trigger();
+        menu->close();
+    }
+
+    void configureAccount(int port)
+    {
+        h.settings().writeMailAccount({QStringLiteral("王小明"),
+                                       SmtpTestServer::user() + QStringLiteral("@example.com"),
+                                       QStringLiteral("127.0.0.1"), QString::number(port)});
+        secrets->write(QStringLiteral("mail-password"), SmtpTestServer::password());
+        panel()->sender().setClientFactory([] { return std::make_unique<CurlSmtpClient>(SmtpTestServer::caFile()); });
+        panel()->sender().setWaiter([](int) {});
+    }
+
+    void compose(int recipients)
+    {
+        QList<MailPair> pairs;
+        for (int i = 1; i <= recipients; ++i)
+            pairs.append({QStringLiteral("友%1").arg(i), QStringLiteral("r%1@example.com").arg(i)});
+        panel()->addRecipients(pairs);
+        w<QLineEdit>("邮件主题超级编辑框")->setText(QStringLiteral("问候"));
+        w<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText(QStringLiteral("<自动替换为收件人>，您好！"));
+    }
+
+    bool sendAndWait()
+    {
+        auto *button = w<QPushButton>("发送邮件按钮");
+        button->click();
+        return waitFor([&] { return button->isEnabled(); }, 30000);
+    }
+};
+
+const std::vector<Person> People = {
+    {1, "我", "男", 1, {2, 7}, "本人", "me@x.cn", ""},
+    {2, "朋友", "分组", 0, {3, 4, 5}, "", "", "", ""},
+    {3, "张三", "男", 0, {}, "张三", "zhang@x.cn", "zhang2@x.cn"},
+    {4, "无名", "未知", 0, {}, "", "first@y.cn", "second@y.cn"},
+    {5, "子组", "分组", 0, {6}, "", "", "", ""},
+    {6, "孙辈", "女", 0, {}, "孙辈", "grand@z.cn", ""},
+    {7, "李四", "女", 0, {}, "李四", "", "li2@x.cn"},
+};
+
+} // namespace
+
+TEST_F(MailGui, RecipientMenuOnPersonsAndGroups)
+{
+    openDatabase(People);
+    enterMailMode();
+    const QStringList personEntries{"添加此人主邮箱",       "添加此人全部邮箱",         "添加子项人员主邮箱",
+                                    "添加子项人员全部邮箱", "添加此人及子项人员主邮箱", "添加此人及子项人员全部邮箱"};
+    const QStringList groupEntries{"添加子项人员主邮箱", "添加子项人员全部邮箱"};
+    struct Case {
+        QStringList path;
+        QString entry;
+        QList<MailPair> rows;
+    };
+    const Case cases[] = {
+        {{"我", "朋友"}, "添加子项人员主邮箱", {{"张三", "zhang@x.cn"}, {"first", "first@y.cn"}}},
+        {{"我", "朋友"},
+         "添加子项人员全部邮箱",
+         {{"张三", "zhang@x.cn"}, {"张三", "zhang2@x.cn"}, {"first", "first@y.cn"}, {"first", "second@y.cn"}}},
+        {{"我", "朋友", "无名"}, "添加此人全部邮箱", {{"first", "first@y.cn"}, {"first", "second@y.cn"}}},
+        {{"我", "朋友", "张三"}, "添加此人主邮箱", {{"张三", "zhang@x.cn"}}},
+        {{"我"}, "添加此人及子项人员全部邮箱", {{"本人", "me@x.cn"}, {"李四", "li2@x.cn"}}},
+        {{"我"}, "添加此人及子项人员主邮箱", {{"本人", "me@x.cn"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        QTreeWidgetItem *item = secondaryItem(c.path);
+        ASSERT_NE(item, nullptr);
+        const bool group = TreeModel::imageOf(item) >= 6;
+        EXPECT_EQ(rightClick(item), group ? groupEntries : personEntries);
+        const QList<MailPair> before = panel()->recipients();
+        choose(c.entry);
+        EXPECT_EQ(panel()->recipients().mid(before.size()), c.rows);
+    }
+    EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我")) << "the picker does not change the person";
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w("发件配置按钮"), &enter);
+    EXPECT_EQ(h.window().statusText(0), QStringLiteral(" 点击此按钮完成相应配置后，才能正常发送电子邮件。"));
+    QApplication::sendEvent(w("邮件主题超级编辑框"), &enter);
+    EXPECT_EQ(h.window().statusText(0), QString());
+}
+
+TEST_F(MailGui, TypedAddressesSelectionAndDeletion)
+{
+    enterMailMode();
+    auto *salutation = w<QLineEdit>("添加收件人编辑框");
+    auto *address = w<QLineEdit>("添加邮箱编辑框");
+    auto *button = w<QPushButton>("增删邮箱按钮");
+    struct Case {
+        const char *address;
+        const char *message; // empty when the row is added
+        const char *kept;    // the address field afterwards
+    };
+    const Case cases[] = {
+        {"  ", "请填写E-mail地址。", ""},
+        {"@", "电子邮箱书写格式有误。", "@"},
+        {"wang@", "电子邮箱书写格式有误。", "wang@"},
+        {"wang.host.cn", "电子邮箱书写格式有误。", "wang.host.cn"},
+        {" wang@host.cn ", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        h.dialogs.clearRecords();
+        salutation->setText(QStringLiteral("王老师"));
+        address->setText(QString::fromUtf8(c.address));
+        button->click();
+        EXPECT_EQ(h.dialogs.texts(), c.message[0] ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(address->text(), QString::fromUtf8(c.kept));
+    }
+    EXPECT_TRUE(address->hasFocus()) << "the empty address sent the focus to its field";
+    EXPECT_EQ(panel()->recipients(), (QList<MailPair>{{"王老师", "wang@host.cn"}}));
+    EXPECT_EQ(salutation->text(), QString());
+
+    panel()->addRecipients({{"甲", "a@x.cn"}, {"乙", "b@x.cn"}});
+    auto *list = w<QTreeWidget>("收件人超级列表框");
+    const QRect r = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("√"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QString());
+    EXPECT_EQ(button->text(), QStringLiteral("删除邮箱"));
+    button->click();
+    EXPECT_EQ(panel()->recipients(), (QList<MailPair>{{"王老师", "wang@host.cn"}, {"乙", "b@x.cn"}}));
+    EXPECT_EQ(button->text(), QStringLiteral("添加邮箱"));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    EXPECT_EQ(button->text(), QStringLiteral("删除邮箱"));
+    address->setFocus();
+    EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("添加邮箱"); }));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QString());
+}
+
+TEST_F(MailGui, DeleteMenuOfTheRecipientList)
+{
+    enterMailMode();
+    panel()->addRecipients({{"甲", "a@x.cn"}, {"乙", "b@x.cn"}, {"丙", "c@x.cn"}});
+    auto *list = w<QTreeWidget>("收件人超级列表框");
+    QMenu *menu = panel()->deleteMenu();
+    auto entry = [&](const char *name) { return menu->findChild<QAction *>(QString::fromUtf8(name)); };
+    // A right click as the window system delivers it: the press, then the context-menu event.
+    auto rightClick = [&](const QPoint &pos) {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+
+    rightClick(list->visualItemRect(list->topLevelItem(1)).center());
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(entry("删除此项")->isVisible());
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("√"));
+    entry("删除此项")->trigger();
+    menu->close();
+    EXPECT_EQ(panel()->recipients(), (QList<MailPair>{{"甲", "a@x.cn"}, {"丙", "c@x.cn"}}));
+    EXPECT_EQ(w<QPushButton>("增删邮箱按钮")->text(), QStringLiteral("添加邮箱"));
+
+    rightClick(QPoint(20, list->viewport()->height() - 5));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_FALSE(entry("删除此项")->isVisible()) << "no row under the mouse, none selected";
+    entry("删除全部")->trigger();
+    menu->close();
+    EXPECT_TRUE(panel()->recipients().isEmpty());
+}
+
+TEST_F(MailGui, AttachmentsShowSizesAndCanBeRemoved)
+{
+    enterMailMode();
+    const std::pair<const char *, qint64> files[] = {
+        {"短信.txt", 600}, {"表格.zip", 1536}, {"影片.mp4", 5 * 1024 * 1024}};
+    for (const auto &[name, size] : files) {
+        const QString path = h.run.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        h.dialogs.fileNames.push_back(path);
+        w<QPushButton>("增删附件按钮")->click();
+    }
+    ASSERT_FALSE(h.dialogs.fileDialogs.empty());
+    EXPECT_EQ(h.dialogs.fileDialogs[0].title, QStringLiteral("添加附件"));
+    EXPECT_EQ(h.dialogs.fileDialogs[0].folder, h.shell.desktop);
+    auto *list = w<QListWidget>("附件超级列表框");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("短信.txt  600字节"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("表格.zip  1KB"));
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("影片.mp4  5MB"));
+
+    list->setCurrentRow(1);
+    auto *button = w<QPushButton>("增删附件按钮");
+    EXPECT_EQ(button->text(), QStringLiteral("删除附件"));
+    button->click();
+    EXPECT_EQ(panel()->attachmentPaths(),
+              (QStringList{h.run.filePath(QStringLiteral("短信.txt")), h.run.filePath(QStringLiteral("影片.mp4"))}));
+    EXPECT_EQ(button->text(), QStringLiteral("添加附件"));
+
+    w<QLineEdit>("邮件主题超级编辑框")->setText(QStringLiteral("主题"));
+    panel()->addRecipients({{"甲", "a@x.cn"}});
+    w<QPushButton>("邮件清空按钮")->click();
+    EXPECT_TRUE(panel()->attachmentPaths().isEmpty());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(panel()->recipients().isEmpty());
+    EXPECT_EQ(w<QLineEdit>("邮件主题超级编辑框")->text(), QString());
+}
+
+TEST_F(MailGui, BodyTemplatesComeFromDoubleAndRightClick)
+{
+    h.settings().writeMailAccount({QStringLiteral("王小明"), QStringLiteral("wang@x.cn"), {}, {}});
+    enterMailMode();
+    auto *body = w<QPlainTextEdit>("邮件正文超级编辑框");
+    QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(body->toPlainText().startsWith(QStringLiteral("      ，您好！\n")));
+    EXPECT_TRUE(body->toPlainText().contains(QStringLiteral("王小明\n　　　　　　　　   wang@x.cn")));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20), body->viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(body->viewport(), &menu);
+    EXPECT_TRUE(body->toPlainText().startsWith(QStringLiteral("<自动替换为收件人>，您好！\n")));
+}
+
+TEST_F(MailGui, AccountWindowFillsPresetsKeepsThePasswordOutOfTheSettingsFile)
+{
+    enterMailMode();
+    w<QPushButton>("发件配置按钮")->click();
+    QWidget *window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = MainWindowHarness::topLevel(QStringLiteral("发件箱配置"))); }));
+    ASSERT_TRUE(MainWindowHarness::activate(window));
+    auto field = [&](const char *name) { return window->findChild<QLineEdit *>(QString::fromUtf8(name)); };
+    EXPECT_TRUE(waitFor([&] { return field("称谓编辑框")->hasFocus(); }));
+    EXPECT_TRUE(
+        window->findChild<QLabel *>(QStringLiteral("发件安全说明标签"))->text().contains(QStringLiteral("程序退出")));
+
+    field("称谓编辑框")->setText(QStringLiteral(" 王小明 "));
+    field("邮箱编辑框")->setText(QStringLiteral("Someone@qq.com"));
+    field("邮服编辑框")->setText(QStringLiteral("old.server"));
+    field("邮密编辑框")->setFocus();
+    EXPECT_TRUE(waitFor([&] { return field("邮服编辑框")->text() == QStringLiteral("smtp.qq.com"); }));
+
+    field("称谓编辑框")->setFocus();
+    field("邮箱编辑框")->setText(QStringLiteral("me@example.org"));
+    field("邮服编辑框")->setText(QStringLiteral("mail.example.org"));
+    field("邮密编辑框")->setFocus();
+    EXPECT_TRUE(waitFor([&] { return field("邮密编辑框")->hasFocus(); }));
+    EXPECT_EQ(field("邮服编辑框")->text(), QStringLiteral("mail.example.org"));
+
+    field("邮密编辑框")->setText(QStringLiteral("Pass Word9"));
+    field("端口编辑框")->setText(QString());
+    window->findChild<QPushButton *>(QStringLiteral("发件配置确定按钮"))->click();
+    EXPECT_TRUE(waitFor([&] { return !MainWindowHarness::topLevel(QStringLiteral("发件箱配置")); }));
+
+    const MailAccount account = h.settings().readMailAccount();
+    EXPECT_EQ(account.name, QStringLiteral("王小明"));
+    EXPECT_EQ(account.mail, QStringLiteral("me@example.org"));
+    EXPECT_EQ(account.server, QStringLiteral("mail.example.org"));
+    EXPECT_EQ(account.port, QStringLiteral("25"));
+    EXPECT_EQ(secrets->read(QStringLiteral("mail-password")), QStringLiteral("PassWord9"));
+    QFile file(h.settings().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("PassWord9"));
+    EXPECT_FALSE(bytes.toLower().contains("password9"));
+    EXPECT_FALSE(bytes.contains("pssword"));
+}
+
+TEST_F(MailGui, StartChecks)
+{
+    enterMailMode();
+    struct Case {
+        const char *subject;
+        const char *body;
+        int recipients;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "正文", 1, "请填写邮件主题。"},
+        {"主题", " ", 1, "请填写邮件正文。"},
+        {" ", "", 1, "请填写邮件主题和邮件正文。"},
+        {"主题", "正文", 0, "请添加收件人电子邮箱。"},
+        {"主题", "正文", 1, "您尚未完成发件配置，请点击配置按钮做好相关配置。"},
+    };
+    for (const Case &c : cases) {
+        h.dialogs.clearRecords();
+        w<QPushButton>("邮件清空按钮")->click();
+        w<QLineEdit>("邮件主题超级编辑框")->setText(QString::fromUtf8(c.subject));
+        w<QPlainTextEdit>("邮件正文超级编辑框")->setPlainText(QString::fromUtf8(c.body));
+        if (c.recipients)
+            panel()->addRecipients({{"甲", "a@x.cn"}});
+        w<QPushButton>("发送邮件按钮")->click();
+        ASSERT_EQ(h.dialogs.messages.size(), 1u) << c.message;
+        EXPECT_EQ(h.dialogs.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(w<QPushButton>("发送邮件按钮")->isEnabled());
+    }
+}
+
+TEST_F(MailGui, FailedRecipientsCanBeDeletedAndSentAgain)
+{
+    SmtpTestServer server;
+    server.reject({QStringLiteral("r2@example.com"), QStringLiteral("r3@example.com")});
+    enterMailMode();
+    configureAccount(server.port());
+    compose(4);
+    ASSERT_TRUE(sendAndWait());
+    QWidget *window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = MainWindowHarness::topLevel(QStringLiteral("提示："))); }));
+    EXPECT_TRUE(h.dialogs.messages.empty());
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("失败邮件超级列表框"));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("r2@example.com"));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("r3@example.com"));
+    EXPECT_EQ(server.recipients(), (QStringList{"r1@example.com", "r4@example.com"}));
+
+    list->setCurrentItem(list->topLevelItem(1));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("√"));
+    window->findChild<QMenu *>(QStringLiteral("删除失败邮箱"))->actions().first()->trigger();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    server.reject({});
+    window->findChild<QPushButton *>(QStringLiteral("再次发送按钮"))->click();
+    ASSERT_TRUE(waitFor([&] { return !MainWindowHarness::topLevel(QStringLiteral("提示：")); }, 30000));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("发送完毕"));
+    EXPECT_EQ(h.dialogs.messages[0].text, QStringLiteral("邮件已全部发送完毕"));
+    EXPECT_EQ(server.recipients(), (QStringList{"r1@example.com", "r4@example.com", "r2@example.com"}));
+    EXPECT_EQ(server.messages().last().value("body").toString(), QStringLiteral("友2，您好！"));
+}
+
+TEST_F(MailGui, NothingSentGivesMessagesAndNoFailedWindow)
+{
+    struct Case {
+        const char *what;
+        bool listening;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"every recipient refused", true, {"所有邮件均未发送成功，请通过其他方式联系收件人。"}},
+        {"closed port",
+         false,
+         {"连接发信服务器失败，请检查网络及配置是否正确。", "所有邮件均未发送成功，请通过其他方式联系收件人。"}},
+    };
+    enterMailMode();
+    compose(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpTestServer server;
+        server.reject({"r1@example.com", "r2@example.com", "r3@example.com"});
+        configureAccount(c.listening ? server.port() : SmtpTestServer::closedPort());
+        h.dialogs.clearRecords();
+        ASSERT_TRUE(sendAndWait());
+        EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == c.messages; }));
+        settle();
+        EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("提示：")), nullptr);
+        EXPECT_EQ(w<QLabel>("邮件发送过程标签")->text(), QString());
+    }
+}
+
+TEST_F(MailGui, WithoutAKeychainThePasswordIsAskedOncePerRun)
+{
+    SmtpTestServer server;
+    enterMailMode();
+    configureAccount(server.port());
+    secrets->remove(QStringLiteral("mail-password")); // a new run: the account is configured, the password is gone
+    compose(1);
+    h.dialogs.passwords.push_back(SmtpTestServer::password());
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == QStringList{"邮件已全部发送完毕"}; }));
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_EQ(h.dialogs.passwordPrompts.size(), 1u) << "asked once per run";
+    EXPECT_TRUE(waitFor([&] { return server.messages().size() == 2; }));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
