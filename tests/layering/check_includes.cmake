@@ -17,6 +17,7 @@ set(ranks
     mail 7
     tools 7
     customer 8
+    contacts 8
     search 9
     print 9
     app 10
