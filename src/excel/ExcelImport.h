@@ -57,7 +57,7 @@ struct ImportRow {
     std::vector<std::pair<QString, QString>> fields;
     // Set by imports that know them (contact files); a workbook leaves both empty.
     bool birthdayExact = false; // "生日准确"; written only with a birthday
-    QByteArray portrait;        // "头像"; written when not empty
+    QByteArray portrait = {};   // "头像"; written when not empty
 };
 
 struct ImportSheet {
