@@ -9,12 +9,10 @@
 #include "excel/ExcelExport.h"
 #include "excel/ExcelImport.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,21 +33,7 @@ bench::ReferenceShape shape()
 
 int bigGroup()
 {
-    return bench::firstPersonNumber(shape()) - 1;
-}
-
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString freshCopy(const char *name)
-{
-    const QString source = bench::referenceDatabase(shape());
-    const QString copy = scratch().filePath(QString::fromLatin1(name));
-    QFile::remove(copy);
-    return !source.isEmpty() && QFile::copy(source, copy) ? copy : QString();
+    return bench::bigGroupNumber(shape());
 }
 
 // A phone's export: 3.0 cards with a name, three phones, two mail addresses, an address, a company, a birthday
@@ -106,7 +90,7 @@ const QByteArray &cardFile()
 
 QString cardPath()
 {
-    const QString path = scratch().filePath(QStringLiteral("手机.vcf"));
+    const QString path = bench::scratchPath(QStringLiteral("手机.vcf"));
     if (!QFile::exists(path)) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(cardFile()) != cardFile().size())
@@ -128,7 +112,7 @@ void BM_ImportTenThousandCards(benchmark::State &state)
         return state.SkipWithError("cannot write the cards");
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = freshCopy("import.edb");
+        const QString path = bench::scratchCopy(shape(), QStringLiteral("import.edb"));
         PersonStore store;
         if (path.isEmpty() || store.open(path, {}, ShareMode::Exclusive) != OpenResult::Success)
             return state.SkipWithError("open failed");
@@ -153,58 +137,14 @@ void BM_ImportTenThousandCards_Floor(benchmark::State &state)
         return state.SkipWithError("cannot read the cards");
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = freshCopy("floor.edb");
+        const QString path = bench::scratchCopy(shape(), QStringLiteral("floor.edb"));
         sqlite3 *db = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *maximum = nullptr;
-        sqlite3_prepare_v2(db, "SELECT max(\"项目编号\") FROM \"缘网簿\"", -1, &maximum, nullptr);
-        sqlite3_step(maximum);
-        int number = sqlite3_column_int(maximum, 0);
-        sqlite3_finalize(maximum);
-        std::vector<int> numbers;
-        for (const auto &row : rows) {
-            // Each row has its own fields, so each insert names its columns.
-            QString sql =
-                QStringLiteral("INSERT INTO \"缘网簿\" (\"项目编号\", \"项目名称\", \"姓名\", \"性别\", \"出生日\"");
-            QString places = QStringLiteral("?1, ?2, ?2, ?3, ?4");
-            for (size_t i = 0; i < row.fields.size(); ++i) {
-                sql += QStringLiteral(", \"%1\"").arg(row.fields[i].first);
-                places += QStringLiteral(", ?%1").arg(i + 5);
-            }
-            const QByteArray insert = (sql + QStringLiteral(") VALUES (") + places + u')').toUtf8();
-            sqlite3_stmt *s = nullptr;
-            sqlite3_prepare_v2(db, insert.constData(), int(insert.size()), &s, nullptr);
-            const QByteArray name = row.name.toUtf8(), gender = row.gender.toUtf8(), birthday = row.birthday.toUtf8();
-            sqlite3_bind_int(s, 1, ++number);
-            sqlite3_bind_text(s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, gender.constData(), int(gender.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, birthday.constData(), int(birthday.size()), SQLITE_TRANSIENT);
-            for (size_t i = 0; i < row.fields.size(); ++i) {
-                const QByteArray text = row.fields[i].second.toUtf8();
-                sqlite3_bind_text(s, int(i) + 5, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            sqlite3_step(s);
-            sqlite3_finalize(s);
-            numbers.push_back(number);
-        }
-        sqlite3_stmt *read = nullptr, *write = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rowid, \"子项编号数据\" FROM \"缘网簿\" WHERE \"项目编号\" = ?1 LIMIT 1", -1,
-                           &read, nullptr);
-        sqlite3_bind_int(read, 1, bigGroup());
-        sqlite3_step(read);
-        const qint64 rowid = sqlite3_column_int64(read, 0);
-        const QByteArray list = childlist::append(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 1)), sqlite3_column_bytes(read, 1)),
-            numbers);
-        sqlite3_finalize(read);
-        sqlite3_prepare_v2(db, "UPDATE \"缘网簿\" SET \"子项编号数据\" = ?1 WHERE rowid = ?2", -1, &write, nullptr);
-        sqlite3_bind_blob(write, 1, list.constData(), int(list.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(write, 2, rowid);
-        sqlite3_step(write);
-        sqlite3_finalize(write);
+        const std::vector<int> numbers = bench::plainInsertRows(db, rows);
+        bench::plainAppendChildren(db, bigGroup(), numbers);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(db);
@@ -227,7 +167,7 @@ void BM_ExportTenThousandCards(benchmark::State &state)
     if (source.isEmpty() || store.open(source, {}, ShareMode::Exclusive) != OpenResult::Success)
         return state.SkipWithError("open failed");
     const std::vector<int> numbers = bigGroupPersons(store);
-    const QString target = scratch().filePath(QStringLiteral("导出.vcf"));
+    const QString target = bench::scratchPath(QStringLiteral("导出.vcf"));
     for (auto _ : state) {
         const QByteArray cards = contacts::cardsOf(store, numbers);
         if (!contacts::saveBytes(cards, target).ok)
