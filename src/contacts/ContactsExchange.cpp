@@ -58,7 +58,8 @@ void ContactsExchange::importFile(bool asChildren)
         dialogs.message(contacts::MessageTitle, contacts::importedText(sheet), MessageIcon::Information,
                         MessageButtons::Ok);
     };
-    m_exportPage.importFlow()->runWith(asChildren, source);
+    if (ExcelImportFlow *flow = m_exportPage.importFlow())
+        flow->runWith(asChildren, source);
 }
 
 void ContactsExchange::exportCards(int choice)

@@ -163,7 +163,15 @@ std::optional<Property> parseProperty(const QString &line)
     }
     if (encoding == u"quoted-printable") {
         const QByteArray bytes = fromQuotedPrintable(value.toLatin1(), &p.broken);
-        p.value = decodeCharset(bytes, charset.isEmpty() ? QStringLiteral("UTF-8") : charset, &p.broken);
+        if (charset.isEmpty()) {
+            // Old phones leave the charset out: UTF-8 when the bytes are UTF-8, else the Chinese codepage.
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            p.value = utf8.decode(bytes);
+            if (utf8.hasError())
+                p.value = GbkCodec::decode(bytes);
+        } else {
+            p.value = decodeCharset(bytes, charset, &p.broken);
+        }
     } else if (isBinaryEncoding(encoding)) {
         p.binary = fromBase64(value, &p.broken);
     } else if (value.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive) &&
@@ -321,7 +329,8 @@ ReadResult read(const QByteArray &bytes)
                 tooLong = true;
                 continue;
             }
-            if (softBreak)
+            // A quoted-printable soft break may also come as a folded line.
+            if (softBreak || (logical.endsWith(u'=') && isQuotedPrintable(logical)))
                 logical.chop(1);
             logical += folded ? QStringView(line).mid(1) : QStringView(line);
             continue;

@@ -118,9 +118,15 @@ TEST(VCardCodec, FileEncodings)
     QByteArray qp;
     for (int i = 0; i < gbName.size(); i += 2)
         qp += "=" + gbName.mid(i, 2);
-    const auto r = vcard::read("BEGIN:VCARD\nFN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:" + qp + "\nEND:VCARD\n");
-    ASSERT_EQ(r.cards.size(), 1u);
-    EXPECT_EQ(r.cards[0].first(u("FN"))->text(), u("李四"));
+    // With the charset named, without it (old phones), and with the soft break written as a folded line.
+    for (const QByteArray &line :
+         {"FN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:" + qp, "FN;ENCODING=QUOTED-PRINTABLE:" + qp,
+          "FN;ENCODING=QUOTED-PRINTABLE:" + qp.left(6) + "=\r\n " + qp.mid(6)}) {
+        const auto r = vcard::read("BEGIN:VCARD\r\n" + line + "\r\nEND:VCARD\r\n");
+        ASSERT_EQ(r.cards.size(), 1u);
+        EXPECT_EQ(r.cards[0].first(u("FN"))->text(), u("李四")) << line.constData();
+        EXPECT_EQ(r.broken, 0);
+    }
 }
 
 // Damaged files are read as far as they are sound: a missing END keeps what came before the next card, a broken
