@@ -119,11 +119,11 @@ QString labelOf(const vcard::Property &p)
 bool isBookkeeping(const QString &name)
 {
     static const QStringList names = {
-        QStringLiteral("PRODID"), QStringLiteral("REV"),         QStringLiteral("UID"),
-        QStringLiteral("KIND"),   QStringLiteral("SOURCE"),      QStringLiteral("CLIENTPIDMAP"),
-        QStringLiteral("LABEL"),  QStringLiteral("SORT-STRING"), QStringLiteral("X-ANDROID-CUSTOM"),
-        QStringLiteral("NAME"),   QStringLiteral("PROFILE"),     QStringLiteral("MAILER"),
-        QStringLiteral("LOGO"),   QStringLiteral("SOUND"),       QStringLiteral("KEY"),
+        QStringLiteral("PRODID"),  QStringLiteral("REV"),         QStringLiteral("UID"),
+        QStringLiteral("KIND"),    QStringLiteral("SOURCE"),      QStringLiteral("CLIENTPIDMAP"),
+        QStringLiteral("LABEL"),   QStringLiteral("SORT-STRING"), QStringLiteral("NAME"),
+        QStringLiteral("PROFILE"), QStringLiteral("MAILER"),      QStringLiteral("LOGO"),
+        QStringLiteral("SOUND"),   QStringLiteral("KEY"),
     };
     return names.contains(name) || name.startsWith(QStringLiteral("X-AB"));
 }
@@ -402,6 +402,11 @@ std::optional<excelimport::ImportRow> rowOfCard(const vcard::Card &card)
                 c.field(QStringLiteral("QQ号"), v.section(u':', 1), labelOf(p));
             else
                 c.extra(labelOf(p), v);
+        } else if (name == u"X-ANDROID-CUSTOM") {
+            // Android's own rows: the nickname is kept, the rest describe the phone's database.
+            const QStringList parts = p.components();
+            if (parts.value(0) == u"vnd.android.cursor.item/nickname")
+                c.field(QStringLiteral("昵称"), parts.value(1), labelOf(p));
         } else if (isBookkeeping(name)) {
             continue;
         } else if (p.binary.isEmpty()) {
