@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "common/ListSeparators.h"
+#include "common/TextRules.h"
 #include "store/PersonRecord.h"
 
 #include <QHash>
@@ -147,6 +148,16 @@ QString addressText(const QStringList &parts)
     return western.join(QStringLiteral(", "));
 }
 
+// Whether the text is longer than the field holds (the store cuts it there).
+bool overflows(const QString &field, const QString &text)
+{
+    const int index = PersonRecord::indexOf(field);
+    if (index < 0)
+        return false;
+    const FieldSpec &spec = PersonRecord::schema()[size_t(index)];
+    return spec.type == FieldType::Text && text::gbByteLength(text) > spec.length;
+}
+
 // The type of picture the bytes hold, for the card's TYPE.
 const char *pictureType(const QByteArray &bytes)
 {
@@ -262,6 +273,9 @@ void Collector::slot(const QStringList &fields, const QString &value, const QStr
         const bool taken = std::any_of(m_fields.begin(), m_fields.end(), [&](const auto &p) { return p.first == f; });
         if (!taken) {
             m_fields.emplace_back(f, text);
+            // The field keeps what fits; the note keeps the whole.
+            if (overflows(f, text))
+                extra(label, text);
             return;
         }
     }
@@ -299,6 +313,8 @@ void Collector::address(Kind kind, const QString &text, const QString &postcode)
     }
     if (!a.isEmpty())
         m_fields.emplace_back(str(place.address), a);
+    if (overflows(str(place.address), a))
+        extra(QStringLiteral("地址"), a);
     if (!p.isEmpty() && !held(place.postcode))
         m_fields.emplace_back(str(place.postcode), p);
 }
@@ -334,12 +350,15 @@ excelimport::ImportRow Collector::row() const
                 QStringList{m_given, m_middle, m_family}.filter(QRegularExpression(QStringLiteral("\\S"))).join(u' ');
     }
     row.gender = m_gender.isEmpty() ? Gender::Unknown : m_gender;
+    QStringList extras = m_extras;
+    if (overflows(Field::Name, row.name))
+        extras.prepend(QStringLiteral("姓名：") + row.name);
     row.birthday = text::dateText(m_birthday);
     row.birthdayExact = m_exact;
     row.portrait = m_portrait;
     // Schema order, as the workbook import writes them.
     QStringList notes = m_notes;
-    notes += m_extras;
+    notes += extras;
     for (const FieldSpec &f : PersonRecord::schema()) {
         if (f.name == NoteField) {
             if (!notes.isEmpty())

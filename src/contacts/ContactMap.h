@@ -28,8 +28,9 @@ enum class Kind {
 
 // Gathers one person's fields as the contact formats hand them over. Each typed value takes the first free field
 // of its kind ("个人电话", then "个人电话2"); a value with no free field, and anything the record has no place for,
-// becomes a short line of its own under the note ("电话：…"). Every text loses the list separators, and a value
-// already held by its field is not taken twice.
+// becomes a short line of its own under the note ("电话：…"), and so does the whole of a text longer than its field
+// holds (the field keeps what fits). Every text loses the list separators, and a value already held by its field
+// is not taken twice.
 class Collector
 {
 public:

@@ -321,6 +321,21 @@ TEST(ContactMap, SeparatorsNeverArrive)
     EXPECT_EQ(flat(csv.rows[0]), fields({{"姓名", "李四"}, {"性别", "未知"}, {"一般备注", "xy"}, {"个人电话", "12"}}));
 }
 
+// A text longer than its field holds: the field keeps what fits, the note the whole, so nothing is lost.
+TEST(ContactMap, LongTextsAreKeptWhole)
+{
+    const QString address = u("北京市").repeated(20);
+    const QString phone = u("1").repeated(40);
+    const auto sheet = contacts::readVCards(
+        (u("BEGIN:VCARD\nFN:张三\nADR;TYPE=HOME:;;") + address + u("\nTEL;CELL:") + phone + u("\nEND:VCARD\n"))
+            .toUtf8());
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    const Fields got = flat(sheet.rows[0]);
+    EXPECT_EQ(got.at(u("一般备注")), u("地址：") + address + u("\n电话：") + phone);
+    EXPECT_EQ(got.at(u("家庭住址")), address);
+    EXPECT_EQ(got.at(u("个人电话")), phone);
+}
+
 TEST(Csv, QuotedFieldsSeparatorsAndTheWrittenForm)
 {
     const auto rows = contacts::parseCsv(u("a,\"b,c\",\"d\"\"e\"\r\n\r\n\"x\ny\",,z\n"));
