@@ -1,12 +1,16 @@
 #include "ReferenceDatabase.h"
 
 #include "common/DateText.h"
+#include "excel/ExcelImport.h"
 #include "store/PersonStore.h"
+#include "tree/ChildList.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -185,6 +189,102 @@ QDate referenceToday()
 int firstPersonNumber(const ReferenceShape &)
 {
     return 5 + TopGroups + TopGroups * SubGroups + 1;
+}
+
+int bigGroupNumber(const ReferenceShape &shape)
+{
+    return firstPersonNumber(shape) - 1;
+}
+
+QString scratchPath(const QString &name)
+{
+    static QTemporaryDir dir;
+    return dir.filePath(name);
+}
+
+QString scratchCopy(const ReferenceShape &shape, const QString &name)
+{
+    const QString source = referenceDatabase(shape);
+    const QString copy = scratchPath(name);
+    QFile::remove(copy);
+    return !source.isEmpty() && QFile::copy(source, copy) ? copy : QString();
+}
+
+std::vector<int> plainInsertRows(sqlite3 *db, const std::vector<excelimport::ImportRow> &rows)
+{
+    sqlite3_stmt *maximum = nullptr;
+    sqlite3_prepare_v2(db, "SELECT max(\"项目编号\") FROM \"缘网簿\"", -1, &maximum, nullptr);
+    sqlite3_step(maximum);
+    int number = sqlite3_column_int(maximum, 0);
+    sqlite3_finalize(maximum);
+
+    QHash<QString, sqlite3_stmt *> statements; // by the row's field list
+    std::vector<int> numbers;
+    numbers.reserve(rows.size());
+    for (const auto &row : rows) {
+        // The fields writeRows writes for the row, in its order.
+        QString columns = QStringLiteral("\"项目编号\", \"项目名称\", \"姓名\", \"性别\"");
+        QString places = QStringLiteral("?1, ?2, ?2, ?3");
+        int next = 4;
+        auto add = [&](const QString &field) {
+            columns += QStringLiteral(", \"%1\"").arg(field);
+            places += QStringLiteral(", ?%1").arg(next++);
+        };
+        if (!row.birthday.isEmpty())
+            add(QStringLiteral("出生日"));
+        if (!row.birthday.isEmpty() && row.birthdayExact)
+            add(QStringLiteral("生日准确"));
+        if (!row.portrait.isEmpty())
+            add(QStringLiteral("头像"));
+        for (const auto &field : row.fields)
+            add(field.first);
+        sqlite3_stmt *&s = statements[columns];
+        if (!s) {
+            const QByteArray sql =
+                QStringLiteral("INSERT INTO \"缘网簿\" (%1) VALUES (%2)").arg(columns, places).toUtf8();
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+        }
+        int at = 1;
+        auto text = [&](const QString &value) {
+            const QByteArray bytes = value.toUtf8();
+            sqlite3_bind_text(s, at++, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int(s, at++, ++number);
+        text(row.name);
+        text(row.gender);
+        if (!row.birthday.isEmpty())
+            text(row.birthday);
+        if (!row.birthday.isEmpty() && row.birthdayExact)
+            sqlite3_bind_int(s, at++, 1);
+        if (!row.portrait.isEmpty())
+            sqlite3_bind_blob(s, at++, row.portrait.constData(), int(row.portrait.size()), SQLITE_TRANSIENT);
+        for (const auto &field : row.fields)
+            text(field.second);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+        numbers.push_back(number);
+    }
+    for (sqlite3_stmt *s : statements)
+        sqlite3_finalize(s);
+    return numbers;
+}
+
+void plainAppendChildren(sqlite3 *db, int parent, const std::vector<int> &numbers)
+{
+    sqlite3_stmt *read = nullptr, *write = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid, \"子项编号数据\" FROM \"缘网簿\" WHERE \"项目编号\" = ?1 LIMIT 1", -1, &read,
+                       nullptr);
+    sqlite3_bind_int(read, 1, parent);
+    sqlite3_step(read);
+    const qint64 row = sqlite3_column_int64(read, 0);
+    const QByteArray list = childlist::append(
+        QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 1)), sqlite3_column_bytes(read, 1)), numbers);
+    sqlite3_finalize(read);
+    sqlite3_prepare_v2(db, "UPDATE \"缘网簿\" SET \"子项编号数据\" = ?1 WHERE rowid = ?2", -1, &write, nullptr);
+    sqlite3_bind_blob(write, 1, list.constData(), int(list.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(write, 2, row);
+    sqlite3_step(write);
+    sqlite3_finalize(write);
 }
 
 namespace

@@ -3,6 +3,15 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
+struct sqlite3;
+
+namespace yw::excelimport
+{
+struct ImportRow;
+}
+
 namespace yw::bench
 {
 
@@ -26,5 +35,19 @@ QDate referenceToday();
 
 // Item numbers of the persons in the database of that shape: 1 is the root, then groups, then persons.
 int firstPersonNumber(const ReferenceShape &shape);
+// The group that holds bigGroupChildren persons directly.
+int bigGroupNumber(const ReferenceShape &shape);
+
+// A fresh copy of the reference database under the name, in a temporary folder kept for the run, for a benchmark
+// that changes it; empty when it could not be made.
+QString scratchCopy(const ReferenceShape &shape, const QString &name);
+// A file in that folder.
+QString scratchPath(const QString &name);
+
+// For the floors of imports, on a file opened with plain SQLite: the rows inserted as the import writes them
+// (numbered on from the largest item number; one prepared statement for each set of fields), and their numbers
+// appended to the parent's child list.
+std::vector<int> plainInsertRows(sqlite3 *db, const std::vector<excelimport::ImportRow> &rows);
+void plainAppendChildren(sqlite3 *db, int parent, const std::vector<int> &numbers);
 
 } // namespace yw::bench

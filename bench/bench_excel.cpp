@@ -8,13 +8,11 @@
 #include "excel/ExcelImport.h"
 #include "excel/WorkbookBridge.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -36,29 +34,19 @@ bench::ReferenceShape shape()
 
 int bigGroup()
 {
-    return bench::firstPersonNumber(shape()) - 1;
+    return bench::bigGroupNumber(shape());
 }
 
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// A copy of the reference file that the benchmark may change.
 QString freshCopy(const char *name)
 {
-    const QString source = bench::referenceDatabase(shape());
-    const QString copy = scratch().filePath(QString::fromLatin1(name));
-    QFile::remove(copy);
-    return !source.isEmpty() && QFile::copy(source, copy) ? copy : QString();
+    return bench::scratchCopy(shape(), QString::fromLatin1(name));
 }
 
 // A list as colleagues keep it: twelve columns, phone numbers, ID numbers, dates and a career text.
 QString importBook(BookFormat format)
 {
     const QString path =
-        scratch().filePath(format == BookFormat::Xls ? QStringLiteral("名单.xls") : QStringLiteral("名单.xlsx"));
+        bench::scratchPath(format == BookFormat::Xls ? QStringLiteral("名单.xls") : QStringLiteral("名单.xlsx"));
     if (QFile::exists(path))
         return path;
     const QStringList header = {
@@ -138,13 +126,6 @@ void BM_Import_Floor(benchmark::State &state)
     const auto rows = excelimport::readSheet(input.get(), Today).rows;
     if (rows.size() != size_t(ImportRows))
         return state.SkipWithError("cannot read the workbook");
-    QString sql = QStringLiteral("INSERT INTO \"缘网簿\" (\"项目编号\", \"项目名称\", \"姓名\", \"性别\", \"出生日\"");
-    QString values = QStringLiteral("?1, ?2, ?3, ?4, ?5");
-    for (size_t i = 0; i < rows[0].fields.size(); ++i) {
-        sql += QStringLiteral(", \"%1\"").arg(rows[0].fields[i].first);
-        values += QStringLiteral(", ?%1").arg(i + 6);
-    }
-    const QByteArray insert = (sql + QStringLiteral(") VALUES (") + values + QStringLiteral(")")).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshCopy("floor.edb");
@@ -153,43 +134,8 @@ void BM_Import_Floor(benchmark::State &state)
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *maximum = nullptr, *s = nullptr, *read = nullptr, *write = nullptr;
-        sqlite3_prepare_v2(db, "SELECT max(\"项目编号\") FROM \"缘网簿\"", -1, &maximum, nullptr);
-        sqlite3_step(maximum);
-        int number = sqlite3_column_int(maximum, 0);
-        sqlite3_finalize(maximum);
-        sqlite3_prepare_v2(db, insert.constData(), int(insert.size()), &s, nullptr);
-        std::vector<int> numbers;
-        for (const auto &row : rows) {
-            const QByteArray name = row.name.toUtf8(), gender = row.gender.toUtf8(), birthday = row.birthday.toUtf8();
-            sqlite3_bind_int(s, 1, ++number);
-            sqlite3_bind_text(s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, gender.constData(), int(gender.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 5, birthday.constData(), int(birthday.size()), SQLITE_TRANSIENT);
-            for (size_t i = 0; i < row.fields.size(); ++i) {
-                const QByteArray text = row.fields[i].second.toUtf8();
-                sqlite3_bind_text(s, int(i) + 6, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            sqlite3_step(s);
-            sqlite3_reset(s);
-            numbers.push_back(number);
-        }
-        sqlite3_finalize(s);
-        sqlite3_prepare_v2(db, "SELECT rowid, \"子项编号数据\" FROM \"缘网簿\" WHERE \"项目编号\" = ?1 LIMIT 1", -1,
-                           &read, nullptr);
-        sqlite3_bind_int(read, 1, bigGroup());
-        sqlite3_step(read);
-        const qint64 row = sqlite3_column_int64(read, 0);
-        const QByteArray list = childlist::append(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 1)), sqlite3_column_bytes(read, 1)),
-            numbers);
-        sqlite3_finalize(read);
-        sqlite3_prepare_v2(db, "UPDATE \"缘网簿\" SET \"子项编号数据\" = ?1 WHERE rowid = ?2", -1, &write, nullptr);
-        sqlite3_bind_blob(write, 1, list.constData(), int(list.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(write, 2, row);
-        sqlite3_step(write);
-        sqlite3_finalize(write);
+        const std::vector<int> numbers = bench::plainInsertRows(db, rows);
+        bench::plainAppendChildren(db, bigGroup(), numbers);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(db);
@@ -228,7 +174,7 @@ void exportAs(benchmark::State &state, BookFormat format, bool everybody)
         return state.SkipWithError("open failed");
     const ExportCase c = exportCase(store, everybody);
     const QString target =
-        scratch().filePath(format == BookFormat::Xls ? QStringLiteral("导出.xls") : QStringLiteral("导出.xlsx"));
+        bench::scratchPath(format == BookFormat::Xls ? QStringLiteral("导出.xls") : QStringLiteral("导出.xlsx"));
     for (auto _ : state) {
         const auto table = excelexport::buildTable(store, c.entries, c.columns);
         const auto outcome = excelexport::writeTable(table, target, format);

@@ -10,6 +10,7 @@
 #include "app/StartChooser.h"
 #include "app/TrayIcon.h"
 #include "backup/BackupFlow.h"
+#include "contacts/ContactsExchange.h"
 #include "customer/CustomerPage.h"
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
     events->attach(*this, *m_personPages, *m_treeModel);
     qobject_cast<ExportPage *>(m_pages[Page::Export])->attach(*this, *m_treeModel, *m_treeEditor);
+    new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *qobject_cast<ExportPage *>(m_pages[Page::Export]), this);
     qobject_cast<SearchPage *>(m_pages[Page::Search])->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);

@@ -21,6 +21,7 @@ const QString AgeTarget = QStringLiteral("年龄");
 const QString IdTarget = QStringLiteral("身份证");
 const QString BirthdayField = QStringLiteral("出生日");
 const QString CareerField = QStringLiteral("职业类型");
+const QString ExactField = QStringLiteral("生日准确");
 
 // Five empty cells in a row end a header row and the name column.
 constexpr int EmptyRun = 5;
@@ -332,8 +333,13 @@ ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, s
         };
         if (!parent)
             values.emplace_back(Field::TopPosition, position++);
-        if (!row.birthday.isEmpty())
+        if (!row.birthday.isEmpty()) {
             values.emplace_back(BirthdayField, row.birthday);
+            if (row.birthdayExact)
+                values.emplace_back(ExactField, true);
+        }
+        if (!row.portrait.isEmpty())
+            values.emplace_back(Field::Portrait, row.portrait);
         for (const auto &[field, text] : row.fields)
             values.emplace_back(field, text);
         if (!store.addBlankRecord() || !store.write(values))

@@ -2,6 +2,7 @@
 
 #include "excel/WorkbookBridge.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -54,6 +55,9 @@ struct ImportRow {
     QString birthday; // as "2024年3月7日"; empty when no date resulted
     // Every other mapped field with its cell text (the career type normalised), in schema order.
     std::vector<std::pair<QString, QString>> fields;
+    // Set by imports that know them (contact files); a workbook leaves both empty.
+    bool birthdayExact = false; // "生日准确"; written only with a birthday
+    QByteArray portrait = {};   // "头像"; written when not empty
 };
 
 struct ImportSheet {
@@ -65,6 +69,7 @@ struct ImportSheet {
     Status status = Status::NoNameHeader;
     int sheet = -1; // the sheet the header was found on
     std::vector<ImportRow> rows;
+    int skipped = 0; // entries not taken (contact files count them for their message; a workbook leaves 0)
 };
 
 // Finds the header on the first sheet whose first row holds a name header (reading each first row until five

@@ -30,6 +30,30 @@ QString ExcelImportFlow::openFilter()
 
 void ExcelImportFlow::run(bool asChildren)
 {
+    ImportSource source;
+    source.dialogTitle = QStringLiteral("导入Excel名单");
+    source.filter = openFilter();
+    source.progressLabel = QStringLiteral("正在导入Excel名单……");
+    // The name's extension decides whether the file is read as a workbook at all.
+    source.read = [](const QString &path, const QDate &today) {
+        if (!bookFormatOfPath(path))
+            return excelimport::ImportSheet{};
+        const std::unique_ptr<InputBook> book = WorkbookBridge::standard().open(path);
+        return excelimport::readSheet(book.get(), today);
+    };
+    source.refuse = [](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
+        if (sheet.status == excelimport::ImportSheet::Status::HeaderOnly)
+            dialogs.message(excelimport::HeaderOnlyTitle, excelimport::HeaderOnlyText, MessageIcon::None,
+                            MessageButtons::Ok);
+        else
+            dialogs.message(excelimport::NoHeaderTitle, excelimport::NoHeaderText, MessageIcon::Information,
+                            MessageButtons::Ok);
+    };
+    runWith(asChildren, source);
+}
+
+void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
+{
     RelationTreeWidget *view = m_model.mainTree();
     QTreeWidgetItem *current = view->currentItem();
     if (!m_window.state().databaseOpen || !current || TreeModel::isPlaceholder(current))
@@ -41,35 +65,19 @@ void ExcelImportFlow::run(bool asChildren)
     const int stateBefore = TreeModel::stateOf(current);
 
     const QString path =
-        m_window.dialogs().openFile(QStringLiteral("导入Excel名单"), m_window.shell().desktopFolder(), openFilter());
+        m_window.dialogs().openFile(source.dialogTitle, m_window.shell().desktopFolder(), source.filter);
     if (path.isEmpty())
         return;
 
-    ExchangeProgress progress(m_window.widget(), QStringLiteral("正在导入Excel名单……"));
-    // The name's extension decides whether the file is read as a workbook at all.
+    ExchangeProgress progress(m_window.widget(), source.progressLabel);
     const QDate today = m_window.clock().today();
     excelimport::ImportSheet sheet;
-    progress.runAside([&] {
-        if (!bookFormatOfPath(path))
-            return;
-        const std::unique_ptr<InputBook> book = WorkbookBridge::standard().open(path);
-        sheet = excelimport::readSheet(book.get(), today);
-    });
-    switch (sheet.status) {
-    case excelimport::ImportSheet::Status::NoNameHeader:
+    progress.runAside([&] { sheet = source.read(path, today); });
+    if (sheet.status != excelimport::ImportSheet::Status::Ready) {
         progress.release();
-        m_window.dialogs().message(excelimport::NoHeaderTitle, excelimport::NoHeaderText, MessageIcon::Information,
-                                   MessageButtons::Ok);
+        source.refuse(m_window.dialogs(), sheet);
         return;
-    case excelimport::ImportSheet::Status::HeaderOnly:
-        progress.release();
-        m_window.dialogs().message(excelimport::HeaderOnlyTitle, excelimport::HeaderOnlyText, MessageIcon::None,
-                                   MessageButtons::Ok);
-        return;
-    case excelimport::ImportSheet::Status::Ready:
-        break;
     }
-
     // The window keeps drawing while the rows are written; the current item is held loosely in case the tree
     // changes meanwhile.
     QPointer<RelationTreeWidget> guard(view);
@@ -106,6 +114,10 @@ void ExcelImportFlow::run(bool asChildren)
     // An unloaded item loads its children, the new people among them, as it expands.
     if (asChildren)
         current->setExpanded(true);
+    if (source.done) {
+        progress.release();
+        source.done(m_window.dialogs(), sheet);
+    }
 }
 
 } // namespace yw

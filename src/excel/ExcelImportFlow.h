@@ -1,12 +1,30 @@
 #pragma once
 
+#include "excel/ExcelImport.h"
+
 #include <QObject>
+
+#include <functional>
 
 namespace yw
 {
 
+class Dialogs;
 class TreeModel;
 class Workspace;
+
+// What an import reads and what it tells the user; the tree update and the one-transaction write are the flow's.
+struct ImportSource {
+    QString dialogTitle;   // of the open dialog
+    QString filter;        // the open dialog's filter
+    QString progressLabel; // "正在导入……"
+    // Reads the chosen file into rows, in a worker thread: no store, no widgets.
+    std::function<excelimport::ImportSheet(const QString &path, const QDate &today)> read;
+    // Tells why a sheet that is not Ready is not imported.
+    std::function<void(Dialogs &, const excelimport::ImportSheet &)> refuse;
+    // After the rows are written; may be empty.
+    std::function<void(Dialogs &, const excelimport::ImportSheet &)> done;
+};
 
 // "从Excel导入" of the tree menu: asks for a workbook, reads its people, adds them in one transaction as children
 // of the current item, as its siblings, or as top-level items when it is top-level, and shows them in the tree
@@ -18,6 +36,8 @@ public:
     ExcelImportFlow(Workspace &window, TreeModel &treeModel, QObject *parent = nullptr);
 
     void run(bool asChildren);
+    // The same flow for another kind of file.
+    void runWith(bool asChildren, const ImportSource &source);
 
     static QString openFilter();
 

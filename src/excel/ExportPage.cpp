@@ -10,6 +10,7 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace yw
 {
@@ -74,9 +76,17 @@ void ExportPage::attach(Workspace &window, TreeModel &treeModel, TreeEditor &edi
     connect(&editor, &TreeEditor::importRequested, m_import, &ExcelImportFlow::run);
 }
 
-QString ExportPage::saveFilter()
+QString ExportPage::saveFilter() const
 {
-    return QStringLiteral("EXCEL(*.xls);;EXCEL 2007(*.xlsx)");
+    QString filter = QStringLiteral("EXCEL(*.xls);;EXCEL 2007(*.xlsx)");
+    for (const TableFormat &f : m_formats)
+        filter += QStringLiteral(";;") + f.filter;
+    return filter;
+}
+
+void ExportPage::addTableFormat(TableFormat format)
+{
+    m_formats.push_back(std::move(format));
 }
 
 void ExportPage::chooseFor(int number, excelexport::Choice choice)
@@ -180,23 +190,29 @@ void ExportPage::exportTicked()
                                              OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
-    // A name without a workbook extension gets the default one; the question about an existing file comes after,
+    const QString suffix = QFileInfo(path).suffix();
+    const auto added = std::find_if(m_formats.begin(), m_formats.end(), [&](const TableFormat &f) {
+        return suffix.compare(f.extension, Qt::CaseInsensitive) == 0;
+    });
+    const TableFormat *other = added == m_formats.end() ? nullptr : &*added;
+    // A name without a known extension gets the default one; the question about an existing file comes after,
     // for the name actually written.
-    if (!bookFormatOfPath(path))
+    if (!other && !bookFormatOfPath(path))
         path += QStringLiteral(".xls");
     if (QFileInfo::exists(path) &&
         !window.dialogs().ask(QStringLiteral("文件“%1”已存在，是否替换它？").arg(QDir::toNativeSeparators(path))))
         return;
     if (!window.state().databaseOpen)
         return;
-    const BookFormat format = *bookFormatOfPath(path);
+    const BookFormat format = other ? BookFormat::Xls : *bookFormatOfPath(path);
 
     excelexport::Outcome outcome;
     {
         ExchangeProgress progress(window.widget(), QStringLiteral("正在导出Excel名单……"));
         const excelexport::Table table = excelexport::buildTable(
             window.store(), m_entries, ticked, [&](int done, int total) { progress.step(done, total); });
-        progress.runAside([&] { outcome = excelexport::writeTable(table, path, format); });
+        progress.runAside(
+            [&] { outcome = other ? other->write(table, path) : excelexport::writeTable(table, path, format); });
     }
     window.dialogs().message(excelexport::MessageTitle, outcome.message,
                              outcome.ok ? MessageIcon::Information : MessageIcon::Warning, MessageButtons::Ok);

@@ -3,6 +3,7 @@
 #include "excel/ExcelExport.h"
 #include "workspace/MainPage.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -47,8 +48,16 @@ public:
     QPushButton *exportButton() const { return m_button; }
     ExcelImportFlow *importFlow() const { return m_import; }
 
-    // The save dialog's filter (Qt form): .xls first, the default.
-    static QString saveFilter();
+    // The save dialog's filter (Qt form): .xls first, the default, then the added table formats.
+    QString saveFilter() const;
+
+    // Another format for the table, offered after the workbook formats and chosen by the file name's extension.
+    struct TableFormat {
+        QString filter;    // "CSV(*.csv)"
+        QString extension; // "csv", compared without case
+        std::function<excelexport::Outcome(const excelexport::Table &, const QString &path)> write;
+    };
+    void addTableFormat(TableFormat format);
 
 private:
     void onItemChanged(QListWidgetItem *item);
@@ -59,6 +68,7 @@ private:
     Workspace *m_window = nullptr;
     ExcelImportFlow *m_import = nullptr;
     std::vector<excelexport::Entry> m_entries;
+    std::vector<TableFormat> m_formats;
     QLabel *m_label = nullptr;
     QListWidget *m_list = nullptr;
     QCheckBox *m_all = nullptr;

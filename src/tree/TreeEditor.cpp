@@ -78,6 +78,10 @@ void TreeEditor::buildMenu()
         forgetCopy();
         Q_EMIT importRequested(true);
     });
+    add(childMenu, child + QStringLiteral("/从vCard/CSV导入"), QStringLiteral("从vCard/CSV导入"), [this] {
+        forgetCopy();
+        Q_EMIT contactsImportRequested(true);
+    });
 
     const QString sibling = QStringLiteral("添加同级项目");
     QMenu *siblingMenu = submenu(sibling);
@@ -90,6 +94,10 @@ void TreeEditor::buildMenu()
         forgetCopy();
         Q_EMIT importRequested(false);
     });
+    add(siblingMenu, sibling + QStringLiteral("/从vCard/CSV导入"), QStringLiteral("从vCard/CSV导入"), [this] {
+        forgetCopy();
+        Q_EMIT contactsImportRequested(false);
+    });
 
     m_actions.insert(QStringLiteral("-1"), m_menu->addSeparator());
     const QString exportList = QStringLiteral("导出Excel名单");
@@ -100,6 +108,15 @@ void TreeEditor::buildMenu()
         add(exportMenu, exportList + u'/' + entry, entry, [this, choice] {
             forgetCopy();
             Q_EMIT exportRequested(choice);
+        });
+    }
+    const QString cardList = QStringLiteral("导出vCard名单");
+    QMenu *cardMenu = submenu(cardList);
+    for (int choice = 0; choice < 3; ++choice) {
+        const QString entry = QString::fromUtf8(exportEntries[choice]);
+        add(cardMenu, cardList + u'/' + entry, entry, [this, choice] {
+            forgetCopy();
+            Q_EMIT cardExportRequested(choice);
         });
     }
     const QString gender = QStringLiteral("改性别");
@@ -146,7 +163,8 @@ void TreeEditor::updateMenuState()
             a->setEnabled(enabled);
         }
     };
-    for (const char *entry : {"添加子级项目", "添加同级项目", "导出Excel名单", "重命名", "复制此项", "-1", "-2", "-4"})
+    for (const char *entry :
+         {"添加子级项目", "添加同级项目", "导出Excel名单", "导出vCard名单", "重命名", "复制此项", "-1", "-2", "-4"})
         set(QString::fromUtf8(entry), !cut);
     set(QStringLiteral("-3"), true);
     set(QStringLiteral("改性别"), !cut && person);
@@ -156,6 +174,8 @@ void TreeEditor::updateMenuState()
     set(QStringLiteral("添加子级项目/通用组"), person);
     set(QStringLiteral("导出Excel名单/仅此人"), person);
     set(QStringLiteral("导出Excel名单/此人及子项人员"), person);
+    set(QStringLiteral("导出vCard名单/仅此人"), person);
+    set(QStringLiteral("导出vCard名单/此人及子项人员"), person);
     const bool full = m_clip.mode != TreeClipboard::Empty;
     set(QStringLiteral("粘贴到子项"), true, full);
     set(QStringLiteral("粘贴到此项前"), true, full && !first);

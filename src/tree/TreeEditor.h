@@ -82,6 +82,9 @@ Q_SIGNALS:
     // "从Excel导入" on the current item: as its children, or as its siblings. The copy in the clipboard is already
     // forgotten.
     void importRequested(bool asChildren);
+    // "导出vCard名单" and "从vCard/CSV导入": the same choices for contact files.
+    void cardExportRequested(int choice);
+    void contactsImportRequested(bool asChildren);
 
 private:
     void buildMenu();

@@ -18,6 +18,7 @@ set(ranks
     tools 7
     customer 8
     backup 8
+    contacts 8
     search 9
     print 9
     app 10

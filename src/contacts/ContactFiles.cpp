@@ -1,0 +1,580 @@
+#include "contacts/ContactFiles.h"
+
+#include "common/TextRules.h"
+#include "contacts/ContactMap.h"
+#include "contacts/VCard.h"
+#include "store/PersonRecord.h"
+#include "store/PersonStore.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace yw::contacts
+{
+
+namespace
+{
+
+// ---- the columns of phone and mail exports ----
+
+// A header as compared: lower case, without spaces.
+QString key(const QString &header)
+{
+    return text::removeAllSpaces(header).toLower();
+}
+
+enum class Role {
+    FullName,
+    Given,
+    Family,
+    Middle,
+    Nickname,
+    Birthday,
+    Note,
+    Gender,
+    Phone,
+    Email,
+    Page,
+    Company,
+    Department,
+    JobTitle,
+    Street,
+    City,
+    Region,
+    Postcode,
+    Country,
+    Type,  // of a numbered group: "Phone 1 - Type"
+    Value, // of a numbered group
+    Service,
+};
+
+struct Column {
+    Role role;
+    Kind kind = Kind::Personal;
+    QString group; // "phone1", "address2": the numbered group of a Google column; empty for a fixed column
+};
+
+// Fixed columns of the Outlook and Google exports.
+const QHash<QString, Column> &fixedColumns()
+{
+    static const QHash<QString, Column> table = [] {
+        QHash<QString, Column> t;
+        auto add = [&](std::initializer_list<const char *> names, Role role, Kind kind = Kind::Personal) {
+            for (const char *n : names)
+                t.insert(key(QString::fromUtf8(n)), Column{role, kind, {}});
+        };
+        add({"Name", "Display Name", "Full Name"}, Role::FullName);
+        add({"Given Name", "First Name"}, Role::Given);
+        add({"Family Name", "Last Name", "Surname"}, Role::Family);
+        add({"Additional Name", "Middle Name"}, Role::Middle);
+        add({"Nickname", "Nick Name"}, Role::Nickname);
+        add({"Birthday"}, Role::Birthday);
+        add({"Notes", "Note"}, Role::Note);
+        add({"Gender", "Sex"}, Role::Gender);
+        add({"Mobile Phone", "Mobile Phone 2", "Primary Phone", "Other Phone", "Car Phone"}, Role::Phone);
+        add({"Home Phone", "Home Phone 2"}, Role::Phone, Kind::Home);
+        add({"Business Phone", "Business Phone 2", "Company Main Phone"}, Role::Phone, Kind::Work);
+        add({"E-mail Address", "E-mail 2 Address", "E-mail 3 Address", "Email Address", "Primary Email",
+             "Secondary Email"},
+            Role::Email);
+        add({"Web Page", "Personal Web Page"}, Role::Page);
+        add({"Business Web Page"}, Role::Page, Kind::Work);
+        add({"Company", "Organization", "Organization Name", "Organization 1 - Name"}, Role::Company);
+        add({"Department", "Organization Department", "Organization 1 - Department"}, Role::Department);
+        add({"Job Title", "Organization Title", "Organization 1 - Title"}, Role::JobTitle);
+        add({"Home Street", "Home Address"}, Role::Street, Kind::Home);
+        add({"Home City"}, Role::City, Kind::Home);
+        add({"Home State"}, Role::Region, Kind::Home);
+        add({"Home Postal Code", "Home ZipCode"}, Role::Postcode, Kind::Home);
+        add({"Home Country/Region", "Home Country"}, Role::Country, Kind::Home);
+        add({"Business Street", "Business Address"}, Role::Street, Kind::Work);
+        add({"Business City"}, Role::City, Kind::Work);
+        add({"Business State"}, Role::Region, Kind::Work);
+        add({"Business Postal Code", "Business ZipCode"}, Role::Postcode, Kind::Work);
+        add({"Business Country/Region", "Business Country"}, Role::Country, Kind::Work);
+        return t;
+    }();
+    return table;
+}
+
+// Google's numbered groups: "E-mail 1 - Value", "Phone 2 - Type", "Address 1 - Postal Code", "IM 1 - Service".
+std::optional<Column> groupColumn(const QString &header)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(e-mail|email|phone|website|address|im)(\\d+)-(type|label|value|formatted|street|city|"
+                       "region|postalcode|country|service)$"));
+    const auto m = pattern.match(key(header));
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString what = m.captured(1), part = m.captured(3);
+    static const QHash<QString, Role> parts = {
+        {QStringLiteral("type"), Role::Type},       {QStringLiteral("label"), Role::Type},
+        {QStringLiteral("value"), Role::Value},     {QStringLiteral("formatted"), Role::Value},
+        {QStringLiteral("street"), Role::Street},   {QStringLiteral("city"), Role::City},
+        {QStringLiteral("region"), Role::Region},   {QStringLiteral("postalcode"), Role::Postcode},
+        {QStringLiteral("country"), Role::Country}, {QStringLiteral("service"), Role::Service},
+    };
+    return Column{parts.value(part), Kind::Personal,
+                  (what == u"email" ? QStringLiteral("e-mail") : what) + m.captured(2)};
+}
+
+// Google joins several values of one cell with " ::: ".
+QStringList values(const QString &cell)
+{
+    QStringList out;
+    for (const QString &v : cell.split(QStringLiteral(":::")))
+        if (!v.trimmed().isEmpty())
+            out.append(v.trimmed());
+    return out;
+}
+
+// One row of foreign columns gathered into fields.
+void gather(Collector &c, const std::vector<std::pair<int, Column>> &columns, const QStringList &row)
+{
+    struct Address {
+        QString street, city, region, postcode, country;
+    };
+    QHash<int, Address> fixedAddresses; // by kind
+    struct Group {
+        QString what, type, value, service;
+        Address address;
+    };
+    QHash<QString, Group> groups;
+    QStringList groupOrder; // groups in the order first met
+    auto addressPart = [](Address &a, Role role, const QString &v) {
+        switch (role) {
+        case Role::Street:
+            a.street = v;
+            break;
+        case Role::City:
+            a.city = v;
+            break;
+        case Role::Region:
+            a.region = v;
+            break;
+        case Role::Postcode:
+            a.postcode = v;
+            break;
+        case Role::Country:
+            a.country = v;
+            break;
+        default:
+            break;
+        }
+    };
+    for (const auto &[index, column] : columns) {
+        const QString cell = row.value(index).trimmed();
+        if (cell.isEmpty())
+            continue;
+        if (!column.group.isEmpty()) {
+            if (!groups.contains(column.group))
+                groupOrder.append(column.group);
+            Group &g = groups[column.group];
+            g.what = column.group;
+            g.what.remove(QRegularExpression(QStringLiteral("\\d+$")));
+            if (column.role == Role::Type)
+                g.type = cell;
+            else if (column.role == Role::Value)
+                g.value = cell;
+            else if (column.role == Role::Service)
+                g.service = cell;
+            else
+                addressPart(g.address, column.role, cell);
+            continue;
+        }
+        switch (column.role) {
+        case Role::FullName:
+            c.setName(cell);
+            break;
+        case Role::Nickname:
+            c.field(QStringLiteral("昵称"), cell, QStringLiteral("昵称"));
+            break;
+        case Role::Birthday:
+            c.setBirthday(cell);
+            break;
+        case Role::Note:
+            c.note(cell);
+            break;
+        case Role::Gender:
+            c.setGender(cell);
+            break;
+        case Role::Phone:
+            for (const QString &v : values(cell))
+                c.phone(column.kind, v);
+            break;
+        case Role::Email:
+            for (const QString &v : values(cell))
+                c.email(column.kind, v);
+            break;
+        case Role::Page:
+            for (const QString &v : values(cell))
+                c.homePage(column.kind, v);
+            break;
+        case Role::Company:
+            c.field(QStringLiteral("单位名称"), cell, QStringLiteral("单位"));
+            break;
+        case Role::Department:
+            c.field(QStringLiteral("部门"), cell, QStringLiteral("部门"));
+            break;
+        case Role::JobTitle:
+            c.field(QStringLiteral("职位"), cell, QStringLiteral("职位"));
+            break;
+        default:
+            addressPart(fixedAddresses[int(column.kind)], column.role, cell);
+        }
+    }
+    // Names come as parts when there is no full name.
+    QString family, given, middle;
+    for (const auto &[index, column] : columns) {
+        const QString cell = row.value(index).trimmed();
+        if (column.role == Role::Family && column.group.isEmpty())
+            family = cell;
+        else if (column.role == Role::Given && column.group.isEmpty())
+            given = cell;
+        else if (column.role == Role::Middle && column.group.isEmpty())
+            middle = cell;
+    }
+    c.setNameParts(family, given, middle);
+
+    auto addAddress = [&](Kind kind, const Address &a, const QString &formatted) {
+        const QString text = formatted.isEmpty() ? (isChinese(a.country + a.region + a.city + a.street)
+                                                        ? a.country + a.region + a.city + a.street
+                                                        : QStringList{a.street, a.city, a.region, a.country}
+                                                              .filter(QRegularExpression(QStringLiteral("\\S")))
+                                                              .join(QStringLiteral(", ")))
+                                                 : formatted;
+        if (!text.isEmpty() || !a.postcode.isEmpty())
+            c.address(kind, text.simplified(), a.postcode);
+    };
+    for (int kind : {int(Kind::Home), int(Kind::Work)})
+        if (fixedAddresses.contains(kind))
+            addAddress(Kind(kind), fixedAddresses.value(kind), {});
+    for (const QString &name : groupOrder) {
+        const Group &g = groups.value(name);
+        const Kind kind = kindOf({g.type});
+        const QString type = g.type.toLower();
+        if (g.what == u"phone") {
+            for (const QString &v : values(g.value))
+                if (type.contains(QStringLiteral("fax")) || type.contains(QStringLiteral("pager")))
+                    c.extra(QStringLiteral("电话（") + g.type + QStringLiteral("）"), v);
+                else
+                    c.phone(kind, v);
+        } else if (g.what == u"e-mail") {
+            for (const QString &v : values(g.value))
+                c.email(kind, v);
+        } else if (g.what == u"website") {
+            for (const QString &v : values(g.value))
+                c.homePage(kind, v);
+        } else if (g.what == u"address") {
+            addAddress(kind, g.address, g.value);
+        } else if (g.what == u"im") {
+            const QString service = g.service.toLower();
+            for (const QString &v : values(g.value)) {
+                if (service.contains(QStringLiteral("qq")))
+                    c.field(QStringLiteral("QQ号"), v, QStringLiteral("QQ"));
+                else if (service.contains(QStringLiteral("wechat")) || service.contains(QStringLiteral("weixin")) ||
+                         service.contains(QStringLiteral("微信")))
+                    c.field(QStringLiteral("微信号"), v, QStringLiteral("微信"));
+                else
+                    c.extra(g.service.isEmpty() ? QStringLiteral("即时通讯") : g.service, v);
+            }
+        }
+    }
+}
+
+bool rowHasText(const QStringList &row)
+{
+    return std::any_of(row.begin(), row.end(), [](const QString &c) { return !c.trimmed().isEmpty(); });
+}
+
+QString failedReason(const QString &path, const QString &detail)
+{
+    return excelexport::FailedPrefix + QStringLiteral("无法写入文件“%1”（%2）。").arg(path, detail);
+}
+
+} // namespace
+
+// ---- CSV ----
+
+std::vector<QStringList> parseCsv(const QString &text)
+{
+    QStringView body(text);
+    if (body.startsWith(QChar(0xFEFF)))
+        body = body.mid(1);
+    // The separator: the one the first line (outside quotes) holds more of.
+    int commas = 0, tabs = 0;
+    bool quoted = false;
+    for (const QChar c : body) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u'\t')
+            ++tabs;
+    }
+    const QChar separator = tabs > commas ? u'\t' : u',';
+
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool inQuotes = false, wasQuoted = false;
+    auto endField = [&] {
+        row.append(field);
+        field.clear();
+        wasQuoted = false;
+    };
+    auto endRow = [&] {
+        endField();
+        if (!(row.size() == 1 && row.first().isEmpty()))
+            rows.push_back(std::move(row));
+        row = QStringList();
+    };
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (inQuotes) {
+            if (c == u'"') {
+                if (i + 1 < body.size() && body.at(i + 1) == u'"') {
+                    field.append(u'"');
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                field.append(c);
+            }
+        } else if (c == u'"' && field.trimmed().isEmpty() && !wasQuoted) {
+            field.clear();
+            inQuotes = true;
+            wasQuoted = true;
+        } else if (c == separator) {
+            endField();
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < body.size() && body.at(i + 1) == u'\n')
+                ++i;
+            endRow();
+        } else {
+            field.append(c);
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        endRow();
+    return rows;
+}
+
+QByteArray csvOf(const QStringList &header, const std::vector<QStringList> &rows)
+{
+    QByteArray out = "\xEF\xBB\xBF";
+    auto line = [&](const QStringList &cells) {
+        QStringList quoted;
+        quoted.reserve(cells.size());
+        for (const QString &cell : cells) {
+            const bool needs = cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') ||
+                               cell.contains(u'\r') || cell.startsWith(u' ') || cell.endsWith(u' ');
+            quoted.append(needs ? u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"' : cell);
+        }
+        out += quoted.join(u',').toUtf8();
+        out += "\r\n";
+    };
+    line(header);
+    for (const QStringList &r : rows)
+        line(r);
+    return out;
+}
+
+// ---- reading ----
+
+excelimport::ImportSheet readVCards(const QByteArray &bytes)
+{
+    excelimport::ImportSheet sheet;
+    const vcard::ReadResult read = vcard::read(bytes);
+    for (const vcard::Card &card : read.cards)
+        if (auto row = rowOfCard(card))
+            sheet.rows.push_back(std::move(*row));
+    // A broken card that still gave a person is taken; every card without one is skipped.
+    sheet.skipped = int(read.cards.size() - sheet.rows.size());
+    sheet.status =
+        sheet.rows.empty() ? excelimport::ImportSheet::Status::NoNameHeader : excelimport::ImportSheet::Status::Ready;
+    sheet.sheet = 0;
+    return sheet;
+}
+
+excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today)
+{
+    excelimport::ImportSheet sheet;
+    const std::vector<QStringList> rows = parseCsv(vcard::decodeFile(bytes));
+    if (rows.empty())
+        return sheet;
+    const QStringList &header = rows.front();
+    // Columns the workbook import's header table knows (the rightmost of two for one field wins), and the columns
+    // of phone and mail exports.
+    QHash<QString, int> native;
+    std::vector<std::pair<int, Column>> foreign;
+    for (int j = 0; j < header.size(); ++j) {
+        const QString h = excelimport::cleanedCell(header.at(j));
+        if (h.isEmpty())
+            continue;
+        QString target = excelimport::targetOfHeader(h);
+        // The export's caption for the birthday and the field names themselves, so that an exported list reads
+        // back.
+        if (target.isEmpty() && h == QStringLiteral("公历出生日"))
+            target = QStringLiteral("出生日");
+        if (const int position = PersonRecord::indexOf(h) + 1;
+            target.isEmpty() && position >= excelexport::FirstField && position <= excelexport::LastField)
+            target = h;
+        if (!target.isEmpty())
+            native.insert(target, j);
+        else if (const auto c = fixedColumns().constFind(key(header.at(j))); c != fixedColumns().constEnd())
+            foreign.emplace_back(j, c.value());
+        else if (const auto g = groupColumn(header.at(j)))
+            foreign.emplace_back(j, *g);
+    }
+    const bool named =
+        native.contains(Field::Name) || std::any_of(foreign.begin(), foreign.end(), [](const auto &f) {
+            return (f.second.role == Role::FullName || f.second.role == Role::Given || f.second.role == Role::Family);
+        });
+    if (!named)
+        return sheet;
+
+    std::vector<std::pair<QString, int>> plain; // in schema order
+    for (const FieldSpec &f : PersonRecord::schema())
+        if (native.contains(f.name) && f.name != Field::Name && f.name != Field::GenderField &&
+            f.name != QStringLiteral("出生日"))
+            plain.emplace_back(f.name, native.value(f.name));
+    const auto column = [&](const char16_t *target) { return native.value(QString::fromUtf16(target), -1); };
+    const int nameColumn = column(u"姓名"), genderColumn = column(u"性别"), birthdayColumn = column(u"出生日"),
+              idColumn = column(u"身份证"), ageColumn = column(u"年龄");
+
+    int filled = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList &row = rows[r];
+        if (!rowHasText(row))
+            continue;
+        ++filled;
+        Collector c;
+        if (nameColumn >= 0)
+            c.setName(row.value(nameColumn));
+        if (genderColumn >= 0)
+            c.setGender(row.value(genderColumn));
+        // Only the first birthday source that has a column counts, as in a workbook.
+        if (birthdayColumn >= 0)
+            c.setBirthday(row.value(birthdayColumn));
+        else if (idColumn >= 0)
+            c.setBirthdayDate(excelimport::birthdayOfIdNumber(excelimport::cleanedCell(row.value(idColumn)), today),
+                              true);
+        else if (ageColumn >= 0)
+            c.setBirthdayDate(excelimport::birthdayOfAge(excelimport::cleanedCell(row.value(ageColumn)), today), false);
+        for (const auto &[field, j] : plain) {
+            if (field == QStringLiteral("一般备注"))
+                c.note(row.value(j));
+            else if (field == QStringLiteral("职业类型"))
+                c.field(field, excelimport::normalisedCareerType(excelimport::cleanedCell(row.value(j))), field);
+            else
+                c.field(field, row.value(j), header.at(j).trimmed());
+        }
+        gather(c, foreign, row);
+        excelimport::ImportRow person = c.row();
+        if (!person.name.isEmpty())
+            sheet.rows.push_back(std::move(person));
+    }
+    sheet.skipped = filled - int(sheet.rows.size());
+    sheet.sheet = 0;
+    sheet.status =
+        sheet.rows.empty() ? excelimport::ImportSheet::Status::NoNameHeader : excelimport::ImportSheet::Status::Ready;
+    return sheet;
+}
+
+excelimport::ImportSheet readContactFile(const QByteArray &bytes, const QString &path, const QDate &today)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool isCard = suffix == u"vcf" || suffix == u"vcard" ||
+                        (suffix != u"csv" && suffix != u"txt" && bytes.left(4096).toUpper().contains("BEGIN:VCARD"));
+    return isCard ? readVCards(bytes) : readCsv(bytes, today);
+}
+
+QString importedText(const excelimport::ImportSheet &sheet)
+{
+    return QStringLiteral("已导入%1人，跳过%2项。").arg(sheet.rows.size()).arg(sheet.skipped);
+}
+
+// ---- writing ----
+
+QByteArray cardsOf(PersonStore &store, const std::vector<int> &numbers, const std::function<void(int, int)> &progress)
+{
+    const QStringList &fields = cardFields();
+    const int portrait = int(fields.indexOf(Field::Portrait));
+    const int exact = int(fields.indexOf(QStringLiteral("生日准确")));
+    const int total = int(numbers.size());
+    std::vector<QByteArray> cards(numbers.size());
+
+    QHash<int, std::vector<size_t>> wanted;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        wanted[numbers[i]].push_back(i);
+    int found = 0;
+    auto take = [&](int number, const std::function<QString(int)> &text, const QByteArray &picture, bool isExact) {
+        const auto it = wanted.find(number);
+        if (it == wanted.end())
+            return;
+        QStringList values;
+        values.reserve(fields.size());
+        for (int k = 0; k < fields.size(); ++k)
+            values.append(k == portrait || k == exact ? QString() : text(k));
+        const QByteArray card = cardOf(values, picture, isExact);
+        for (size_t i : it.value()) {
+            cards[i] = card;
+            ++found;
+        }
+        wanted.erase(it);
+        if (progress && (found % 256 == 0 || wanted.isEmpty()))
+            progress(found, total);
+    };
+    if (numbers.size() <= 256) {
+        // A few people: each found by number from the first record on.
+        for (int n : numbers) {
+            if (!wanted.contains(n) || !store.findRecord(n))
+                continue;
+            take(
+                n, [&](int k) { return store.read(fields.at(k)).toString(); },
+                store.read(Field::Portrait).toByteArray(), store.read(fields.at(exact)).toBool());
+        }
+    } else {
+        // Many: one pass over the store, the first record of each number winning.
+        store.scan(QStringList{Field::ItemNumber} + fields, [&](const ScanRow &r) {
+            take(
+                r.integer(0), [&](int k) { return r.text(k + 1); }, r.bytes(portrait + 1), r.logical(exact + 1));
+            return !wanted.isEmpty();
+        });
+    }
+    QByteArray out;
+    qsizetype size = 0;
+    for (const QByteArray &c : cards)
+        size += c.size();
+    out.reserve(size);
+    for (const QByteArray &c : cards)
+        out += c;
+    if (progress)
+        progress(total, total);
+    return out;
+}
+
+excelexport::Outcome saveBytes(const QByteArray &bytes, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, failedReason(path, file.errorString())};
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return {false, failedReason(path, file.errorString())};
+    return {true, excelexport::DoneText};
+}
+
+excelexport::Outcome writeCsv(const excelexport::Table &table, const QString &path)
+{
+    return saveBytes(csvOf(table.header, table.rows), path);
+}
+
+} // namespace yw::contacts
