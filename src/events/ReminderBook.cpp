@@ -107,7 +107,8 @@ bool ReminderBook::scan(const PersonStore &store, const QDate &today)
     m_scannedChoice = m_choice;
     const QByteArray group = Gender::Group.toUtf8();
     store.scan(scanColumns(), [&](const ScanRow &row) {
-        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded.
+        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded, and only an
+        // exact birthday is read when birthdays remind.
         const QByteArray events = row.bytes(Events);
         const bool birthdayToRead = m_choice.on && row.logical(Exact);
         if ((events.isEmpty() && !birthdayToRead) || row.bytes(GenderColumn) == group)
