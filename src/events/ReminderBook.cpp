@@ -25,6 +25,33 @@ QString displayName(const QString &name, const QString &caption)
     return name.isEmpty() ? caption : name;
 }
 
+// "1980年3月18日" read straight from the stored UTF-8 bytes, as the scan meets it once per exact birthday of the
+// file; any other form (spaces around it, for one) is read by text::parseDateText.
+QDate birthDate(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    const auto number = [&](int maxDigits, const char(&unit)[4], int &value) {
+        int digits = 0;
+        value = 0;
+        while (p < end && digits < maxDigits && *p >= '0' && *p <= '9') {
+            value = value * 10 + (*p - '0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || end - p < 3 || p[0] != unit[0] || p[1] != unit[1] || p[2] != unit[2])
+            return false;
+        p += 3;
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (number(4, "年", year) && number(2, "月", month) && number(2, "日", day) && p == end)
+        return QDate(year, month, day);
+    return text::parseDateText(QString::fromUtf8(bytes));
+}
+
 } // namespace
 
 QStringList ReminderBook::scanColumns()
@@ -38,15 +65,9 @@ QString ReminderEntry::kindText() const
     return isBirthday() ? birthday::kindText(birthday) : due::kindText(kind);
 }
 
-std::optional<ReminderEntry> ReminderBook::birthdayEntry(const QString &birthdayText, bool exact, bool lunar,
-                                                         const QString &name, const QString &gender, int itemNumber,
-                                                         int topPosition, const QDate &today, int advance)
+ReminderEntry ReminderBook::birthdayEntry(const BirthdayDue &due, const QString &name, const QString &gender,
+                                          int itemNumber, int topPosition, const QDate &today, int advance)
 {
-    if (!exact || birthdayText.isEmpty())
-        return std::nullopt;
-    const BirthdayDue due = birthday::dueOn(text::parseDateText(birthdayText), lunar, today, advance);
-    if (!due.isDue())
-        return std::nullopt;
     ReminderEntry entry;
     entry.event.subject = QStringLiteral("生日");
     entry.event.setDate = text::dateText(due.date);
@@ -113,21 +134,27 @@ bool ReminderBook::scan(const PersonStore &store, const QDate &today)
         const bool birthdayToRead = m_choice.on && row.logical(Exact);
         if ((events.isEmpty() && !birthdayToRead) || row.bytes(GenderColumn) == group)
             return true;
-        const QString gender = row.text(GenderColumn);
         QList<ReminderEntry> due;
         if (!events.isEmpty())
-            due =
-                dueEntries(QString::fromUtf8(events), QString(), gender, row.integer(Number), row.integer(Top), today);
+            due = dueEntries(QString::fromUtf8(events), QString(), QString(), row.integer(Number), row.integer(Top),
+                             today);
         if (birthdayToRead) {
-            if (auto entry = birthdayEntry(row.text(BirthdayColumn), true, row.logical(Lunar), QString(), gender,
-                                           row.integer(Number), row.integer(Top), today, m_choice.advance))
-                due.append(std::move(*entry));
+            const BirthdayDue birthday =
+                birthday::dueOn(birthDate(row.bytes(BirthdayColumn)), row.logical(Lunar), today, m_choice.advance);
+            if (birthday.isDue())
+                due.append(birthdayEntry(birthday, QString(), QString(), row.integer(Number), row.integer(Top), today,
+                                         m_choice.advance));
         }
-        const QString name = due.isEmpty() ? QString() : displayName(row.text(NameColumn), row.text(Caption));
-        for (ReminderEntry &entry : due)
+        if (due.isEmpty())
+            return true;
+        // Name and gender are made into texts only for a person with something due.
+        const QString name = displayName(row.text(NameColumn), row.text(Caption));
+        const QString gender = row.text(GenderColumn);
+        for (ReminderEntry &entry : due) {
             entry.name = name;
-        if (!due.isEmpty())
-            m_byRecord.emplace(row.rowId(), std::move(due));
+            entry.gender = gender;
+        }
+        m_byRecord.emplace(row.rowId(), std::move(due));
         return true;
     });
     rebuildSorted();
@@ -148,11 +175,11 @@ bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today
         const int number = store.read(Field::ItemNumber).toInt();
         const int top = store.read(Field::TopPosition).toInt();
         QList<ReminderEntry> due = dueEntries(store.read(CurrentEvents).toString(), name, gender, number, top, today);
-        if (m_choice.on) {
-            if (auto entry = birthdayEntry(store.read(Birthday).toString(), store.read(BirthdayExact).toBool(),
-                                           store.read(BirthdayLunar).toBool(), name, gender, number, top, today,
-                                           m_choice.advance))
-                due.append(std::move(*entry));
+        if (m_choice.on && store.read(BirthdayExact).toBool()) {
+            const BirthdayDue birthday = birthday::dueOn(text::parseDateText(store.read(Birthday).toString()),
+                                                         store.read(BirthdayLunar).toBool(), today, m_choice.advance);
+            if (birthday.isDue())
+                due.append(birthdayEntry(birthday, name, gender, number, top, today, m_choice.advance));
         }
         if (!due.isEmpty())
             m_byRecord.emplace(rowId, std::move(due));

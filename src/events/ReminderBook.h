@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <map>
-#include <optional>
 
 namespace yw
 {
@@ -75,10 +74,9 @@ public:
     // The due entries of one person's current list, in list order.
     static QList<ReminderEntry> dueEntries(const QString &currentList, const QString &name, const QString &gender,
                                            int itemNumber, int topPosition, const QDate &today);
-    // The birthday entry of a person when the birthday is due (the birthday text as stored in "出生日").
-    static std::optional<ReminderEntry> birthdayEntry(const QString &birthdayText, bool exact, bool lunar,
-                                                      const QString &name, const QString &gender, int itemNumber,
-                                                      int topPosition, const QDate &today, int advance);
+    // The entry of a due birthday.
+    static ReminderEntry birthdayEntry(const BirthdayDue &due, const QString &name, const QString &gender,
+                                       int itemNumber, int topPosition, const QDate &today, int advance);
     // The exchange sort of the events by set date, with no current entry to follow.
     static void sortByDate(QList<ReminderEntry> &entries);
 

@@ -152,16 +152,20 @@ TEST_F(ReminderBookTest, BirthdaysJoinTheEventsSortedByDate)
     add(4, "赵六", Gender::Male, {});
     add(5, "孙七", Gender::Male, {});
     add(6, "亲人", Gender::Group, {});
+    add(7, "周八", Gender::Female, {});
     birthday(1, "1980年5月21日", true, false);
     birthday(2, text::dateText(lunarBirth), true, true);
     birthday(3, "1980年5月20日", false, false); // not exact
     birthday(4, "", true, false);
     birthday(5, "不详", true, false);
     birthday(6, "1980年5月20日", true, false); // a group
+    birthday(7, " 1980年5月23日 ", true, false); // spaces around the date
 
     ReminderBook book;
     EXPECT_TRUE(book.scan(store, today));
-    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚"}));
+    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚", "生日"}));
+    EXPECT_EQ(book.entries().at(3).name, "周八");
+    EXPECT_EQ(book.entries().at(3).gender, "女");
     const ReminderEntry &lunar = book.entries().at(0);
     EXPECT_EQ(lunar.name, "李四");
     EXPECT_EQ(lunar.itemNumber, 2);
@@ -187,13 +191,13 @@ TEST_F(ReminderBookTest, BirthdaysJoinTheEventsSortedByDate)
     book.setBirthdayChoice({true, 3});
     book.update(store, 1, today);
     EXPECT_EQ(book.scannedChoice(), book.birthdayChoice());
-    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚"}));
+    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚", "生日"}));
     birthday(3, "1980年5月20日", true, false);
     book.update(store, 3, today);
     ReminderBook full;
     full.scan(store, today);
     EXPECT_EQ(book.entries(), full.entries());
-    EXPECT_EQ(full.entries().size(), 4);
+    EXPECT_EQ(full.entries().size(), 5);
 }
 
 } // namespace
