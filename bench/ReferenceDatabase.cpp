@@ -90,6 +90,8 @@ PersonRecord person(QRandomGenerator &rng, int number)
                rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
     r.setValue(QStringLiteral("出生日"), text::dateText(birthday));
     r.setValue(QStringLiteral("生日准确"), rng.bounded(2) == 1);
+    // A third keep their birthday in the lunar calendar; taken from the number so the random sequence stays as it was.
+    r.setValue(QStringLiteral("显示农历"), number % 3 == 0);
     r.setValue(QStringLiteral("个人电话"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
     r.setValue(QStringLiteral("个人电邮"), QStringLiteral("user%1@example.com").arg(number));
     r.setValue(QStringLiteral("QQ号"), QString::number(rng.bounded(10000, 999999999)));
@@ -318,7 +320,7 @@ QString referenceDatabase(const ReferenceShape &shape, const QString &password, 
 {
     const QString folder = QDir::temp().filePath(QStringLiteral("yw-bench"));
     QDir().mkpath(folder);
-    const QString base = QStringLiteral("%1/ref-v2e-%2-%3").arg(folder).arg(shape.persons).arg(shape.bigGroupChildren);
+    const QString base = QStringLiteral("%1/ref-v2f-%2-%3").arg(folder).arg(shape.persons).arg(shape.bigGroupChildren);
     const QString plain = base + QStringLiteral(".edb");
     if (!QFile::exists(plain)) {
         const QString partial = base + QStringLiteral(".partial.edb");

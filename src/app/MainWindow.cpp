@@ -140,6 +140,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
     connect(m_settingsPage, &SettingsPage::autoReminderChosen, m_reminders, &Reminders::autoReminderChosen);
     connect(m_settingsPage, &SettingsPage::oncePerDayChosen, m_reminders, &Reminders::oncePerDayChosen);
+    connect(m_settingsPage, &SettingsPage::birthdayChoiceChanged, m_reminders, &Reminders::birthdayChoiceChanged);
     buildStatusBar();
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showRequested, this, &MainWindow::showFromTray);

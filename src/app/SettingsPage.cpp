@@ -2,6 +2,7 @@
 
 #include "app/CommonGroups.h"
 #include "backup/BackupSettingsFrame.h"
+#include "events/BirthdayRule.h"
 #include "pages/PageWidgets.h"
 #include "platform/Dialogs.h"
 #include "workspace/AppSettings.h"
@@ -19,6 +20,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace yw
@@ -204,6 +207,31 @@ QWidget *SettingsPage::buildLoginFrame()
         m_settings.writeLogical(SettingKey::ReminderOncePerDay, checked);
         Q_EMIT oncePerDayChosen(checked);
     });
+
+    // Birthday reminders: whether they join the reminders, and how many days ahead.
+    auto *birthdays = new QHBoxLayout;
+    m_remindBirthdays = named(new QCheckBox(QStringLiteral("提醒生日")), QStringLiteral("提醒生日选择框"));
+    m_birthdayAdvance = named(new QSpinBox, QStringLiteral("生日提前天数数字框"));
+    m_birthdayAdvance->setRange(0, birthday::MaxAdvance);
+    m_birthdayAdvance->setSuffix(QStringLiteral(" 天"));
+    // Typed digits count when the box is left or Enter is pressed, so "15" does not rescan for "1" first.
+    m_birthdayAdvance->setKeyboardTracking(false);
+    auto *advanceLabel = new QLabel(QStringLiteral("提前天数"));
+    advanceLabel->setBuddy(m_birthdayAdvance);
+    birthdays->addWidget(m_remindBirthdays);
+    birthdays->addSpacing(12);
+    birthdays->addWidget(advanceLabel);
+    birthdays->addWidget(m_birthdayAdvance);
+    birthdays->addStretch(1);
+    layout->addLayout(birthdays);
+    connect(m_remindBirthdays, &QCheckBox::clicked, this, [this](bool checked) {
+        m_settings.writeLogical(SettingKey::BirthdayReminder, checked);
+        Q_EMIT birthdayChoiceChanged();
+    });
+    connect(m_birthdayAdvance, &QSpinBox::valueChanged, this, [this](int days) {
+        m_settings.writeSetting(SettingKey::BirthdayAdvance, QString::number(days));
+        Q_EMIT birthdayChoiceChanged();
+    });
     return box;
 }
 
@@ -255,6 +283,9 @@ void SettingsPage::loadReminderBoxes()
 {
     m_showReminders->setChecked(m_settings.readLogical(SettingKey::AutoReminder));
     m_remindOnce->setChecked(m_settings.readLogical(SettingKey::ReminderOncePerDay));
+    m_remindBirthdays->setChecked(m_settings.readLogical(SettingKey::BirthdayReminder));
+    const QSignalBlocker blocker(m_birthdayAdvance);
+    m_birthdayAdvance->setValue(birthday::advanceFromText(m_settings.readSetting(SettingKey::BirthdayAdvance)));
 }
 
 QStringList SettingsPage::loadCommonGroups()

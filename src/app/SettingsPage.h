@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace yw
 {
@@ -59,6 +60,8 @@ Q_SIGNALS:
     // The reminder boxes were clicked; the settings are written already.
     void autoReminderChosen(bool on);
     void oncePerDayChosen(bool on);
+    // "提醒生日" or "提前天数" changed; the settings are written already.
+    void birthdayChoiceChanged();
     void passwordChangeRequested();
 
 protected:
@@ -99,6 +102,8 @@ private:
     QCheckBox *m_showChooser = nullptr;
     QCheckBox *m_showReminders = nullptr;
     QCheckBox *m_remindOnce = nullptr;
+    QCheckBox *m_remindBirthdays = nullptr;
+    QSpinBox *m_birthdayAdvance = nullptr;
 
     QLineEdit *m_oldPassword = nullptr;
     QLineEdit *m_newPassword = nullptr;

@@ -54,16 +54,30 @@ protected:
     }
 };
 
-QWidget *fieldGrid(const QList<std::pair<QString, QWidget *>> &fields, int columns)
+// A page of the editor tab: the labelled fields in a grid, and below them the row of the page's buttons, which
+// the caller fills through `buttons`.
+QWidget *editorPage(const QList<std::pair<QString, QWidget *>> &fields, int columns, QHBoxLayout *&buttons)
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
+    auto *layout = new QVBoxLayout(page);
+    auto *grid = new QGridLayout;
     for (int i = 0; i < fields.size(); ++i) {
         grid->addWidget(new QLabel(fields[i].first), i / columns, (i % columns) * 2);
         grid->addWidget(fields[i].second, i / columns, (i % columns) * 2 + 1);
     }
-    grid->setRowStretch(int(fields.size() + columns - 1) / columns, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     return page;
+}
+
+QPushButton *addButton(QHBoxLayout *row, const QString &name, const QString &caption)
+{
+    auto *button = named(new QPushButton(caption), name);
+    row->addWidget(button);
+    return button;
 }
 
 } // namespace
@@ -109,7 +123,6 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
                               {QStringLiteral("数量"), gw[6]},
                               {QStringLiteral("总额"), gw[7]}});
     m_goods->editorArea()->hide();
-    m_goods->addNote(QStringLiteral("订单商品注释标签"), QStringLiteral("注：只对勾选的订单进行商品编辑"));
     layout->addWidget(m_goods, 1);
     for (ListEditor *editor : {m_orders, m_goods})
         editor->list()->viewport()->installEventFilter(new FocusOnHover(editor->list()->viewport()));
@@ -126,15 +139,17 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
                                   QStringLiteral("订单应付编辑框"), QStringLiteral("订单实付编辑框")};
     for (int i = 0; i < 6; ++i)
         m_orderTexts[i] = named(new QLineEdit, orderNames[i]);
-    m_editors->addTab(fieldGrid({{QStringLiteral("类别"), m_category},
-                                 {QStringLiteral("编号"), m_orderTexts[0]},
-                                 {QStringLiteral("订单标题"), m_orderTexts[1]},
-                                 {QStringLiteral("时间"), m_date},
-                                 {QStringLiteral("卖方"), m_orderTexts[2]},
-                                 {QStringLiteral("买方"), m_orderTexts[3]},
-                                 {QStringLiteral("应付"), m_orderTexts[4]},
-                                 {QStringLiteral("实付"), m_orderTexts[5]}},
-                                4),
+    QHBoxLayout *orderButtonRow = nullptr;
+    QHBoxLayout *lineButtonRow = nullptr;
+    m_editors->addTab(editorPage({{QStringLiteral("类别"), m_category},
+                                  {QStringLiteral("编号"), m_orderTexts[0]},
+                                  {QStringLiteral("订单标题"), m_orderTexts[1]},
+                                  {QStringLiteral("时间"), m_date},
+                                  {QStringLiteral("卖方"), m_orderTexts[2]},
+                                  {QStringLiteral("买方"), m_orderTexts[3]},
+                                  {QStringLiteral("应付"), m_orderTexts[4]},
+                                  {QStringLiteral("实付"), m_orderTexts[5]}},
+                                 4, orderButtonRow),
                       QStringLiteral("订单概要编辑"));
     const QString lineNames[] = {QStringLiteral("订商编号编辑框"), QStringLiteral("订商名称编辑框"),
                                  QStringLiteral("订商规格编辑框"), QStringLiteral("订商单位编辑框"),
@@ -148,7 +163,9 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
         m_lineTexts[i] = named(new QLineEdit, lineNames[i]);
         lineFields.append({lineLabels[i], m_lineTexts[i]});
     }
-    m_editors->addTab(fieldGrid(lineFields, 4), QStringLiteral("订单商品编辑"));
+    m_editors->addTab(editorPage(lineFields, 4, lineButtonRow), QStringLiteral("订单商品编辑"));
+    lineButtonRow->insertWidget(
+        0, named(new QLabel(QStringLiteral("注：只对勾选的订单进行商品编辑")), QStringLiteral("订单商品注释标签")));
     SeparatorGuard::guardAll(m_editors);
     layout->addWidget(m_editors);
 
@@ -161,7 +178,7 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
     const QString orderButtonNames[] = {QStringLiteral("订单加入按钮"), QStringLiteral("订单保存按钮"),
                                         QStringLiteral("订单删除按钮"), QStringLiteral("订单清空按钮")};
     for (int i = 0; i < 4; ++i)
-        connect(m_orders->addButton(orderButtonNames[i], QString::fromUtf16(orderButtons[i].first)),
+        connect(addButton(orderButtonRow, orderButtonNames[i], QString::fromUtf16(orderButtons[i].first)),
                 &QAbstractButton::clicked, this, [this, slot = orderButtons[i].second] { (this->*slot)(); });
     const std::pair<const char16_t *, void (OrdersTab::*)()> lineButtons[] = {
         {u"加入商品", &OrdersTab::addLine},
@@ -172,7 +189,7 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
     const QString lineButtonNames[] = {QStringLiteral("订商加入按钮"), QStringLiteral("订商保存按钮"),
                                        QStringLiteral("订商删除按钮"), QStringLiteral("订商清空按钮")};
     for (int i = 0; i < 4; ++i)
-        connect(m_goods->addButton(lineButtonNames[i], QString::fromUtf16(lineButtons[i].first)),
+        connect(addButton(lineButtonRow, lineButtonNames[i], QString::fromUtf16(lineButtons[i].first)),
                 &QAbstractButton::clicked, this, [this, slot = lineButtons[i].second] { (this->*slot)(); });
 
     connect(m_orders, &ListEditor::entrySelected, this, &OrdersTab::onOrderSelected);

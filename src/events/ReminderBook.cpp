@@ -1,5 +1,6 @@
 #include "events/ReminderBook.h"
 
+#include "common/DateText.h"
 #include "store/PersonRecord.h"
 #include "store/PersonStore.h"
 
@@ -10,9 +11,12 @@ namespace
 {
 
 const QString CurrentEvents = QStringLiteral("当前事务");
+const QString Birthday = QStringLiteral("出生日");
+const QString BirthdayExact = QStringLiteral("生日准确");
+const QString BirthdayLunar = QStringLiteral("显示农历");
 
 // Column positions in scanColumns().
-enum Column { Number = 0, Top, GenderColumn, Events, NameColumn, Caption };
+enum Column { Number = 0, Top, GenderColumn, Events, NameColumn, Caption, BirthdayColumn, Exact, Lunar };
 
 // A new person's "姓名" stays empty until the general page fills it; the reminder then names the person by the
 // caption the tree shows.
@@ -21,11 +25,63 @@ QString displayName(const QString &name, const QString &caption)
     return name.isEmpty() ? caption : name;
 }
 
+// "1980年3月18日" read straight from the stored UTF-8 bytes, as the scan meets it once per exact birthday of the
+// file; any other form (spaces around it, for one) is read by text::parseDateText.
+QDate birthDate(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    const auto number = [&](int maxDigits, const char(&unit)[4], int &value) {
+        int digits = 0;
+        value = 0;
+        while (p < end && digits < maxDigits && *p >= '0' && *p <= '9') {
+            value = value * 10 + (*p - '0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || end - p < 3 || p[0] != unit[0] || p[1] != unit[1] || p[2] != unit[2])
+            return false;
+        p += 3;
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (number(4, "年", year) && number(2, "月", month) && number(2, "日", day) && p == end)
+        return QDate(year, month, day);
+    return text::parseDateText(QString::fromUtf8(bytes));
+}
+
 } // namespace
 
 QStringList ReminderBook::scanColumns()
 {
-    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name, Field::ItemName};
+    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name,
+            Field::ItemName,   Birthday,           BirthdayExact,      BirthdayLunar};
+}
+
+QString ReminderEntry::kindText() const
+{
+    return isBirthday() ? birthday::kindText(birthday) : due::kindText(kind);
+}
+
+ReminderEntry ReminderBook::birthdayEntry(const BirthdayDue &due, const QString &name, const QString &gender,
+                                          int itemNumber, int topPosition, const QDate &today, int advance)
+{
+    ReminderEntry entry;
+    entry.event.subject = QStringLiteral("生日");
+    entry.event.setDate = text::dateText(due.date);
+    entry.event.advance = QString::number(advance);
+    entry.event.overdue = QStringLiteral("0");
+    entry.event.status = EventStatus::Pending;
+    entry.event.anniversary = QStringLiteral("假");
+    entry.name = name;
+    entry.gender = gender;
+    entry.itemNumber = itemNumber;
+    entry.topPosition = topPosition;
+    entry.kind = due.date == today ? DueKind::Today : DueKind::Advance;
+    entry.birthday = due;
+    return entry;
 }
 
 QList<ReminderEntry> ReminderBook::dueEntries(const QString &currentList, const QString &name, const QString &gender,
@@ -37,7 +93,7 @@ QList<ReminderEntry> ReminderBook::dueEntries(const QString &currentList, const 
     for (const EventEntry &event : events::decodeList(currentList)) {
         const DueKind kind = due::kindOf(event, today);
         if (kind != DueKind::None)
-            due.append({event, name, gender, itemNumber, topPosition, kind});
+            due.append({event, name, gender, itemNumber, topPosition, kind, {}});
     }
     return due;
 }
@@ -69,19 +125,36 @@ bool ReminderBook::scan(const PersonStore &store, const QDate &today)
 {
     clear();
     m_day = today;
+    m_scannedChoice = m_choice;
     const QByteArray group = Gender::Group.toUtf8();
     store.scan(scanColumns(), [&](const ScanRow &row) {
-        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded.
+        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded, and only an
+        // exact birthday is read when birthdays remind.
         const QByteArray events = row.bytes(Events);
-        if (events.isEmpty() || row.bytes(GenderColumn) == group)
+        const bool birthdayToRead = m_choice.on && row.logical(Exact);
+        if ((events.isEmpty() && !birthdayToRead) || row.bytes(GenderColumn) == group)
             return true;
-        QList<ReminderEntry> due = dueEntries(QString::fromUtf8(events), QString(), row.text(GenderColumn),
-                                              row.integer(Number), row.integer(Top), today);
-        const QString name = due.isEmpty() ? QString() : displayName(row.text(NameColumn), row.text(Caption));
-        for (ReminderEntry &entry : due)
+        QList<ReminderEntry> due;
+        if (!events.isEmpty())
+            due = dueEntries(QString::fromUtf8(events), QString(), QString(), row.integer(Number), row.integer(Top),
+                             today);
+        if (birthdayToRead) {
+            const BirthdayDue birthday =
+                birthday::dueOn(birthDate(row.bytes(BirthdayColumn)), row.logical(Lunar), today, m_choice.advance);
+            if (birthday.isDue())
+                due.append(birthdayEntry(birthday, QString(), QString(), row.integer(Number), row.integer(Top), today,
+                                         m_choice.advance));
+        }
+        if (due.isEmpty())
+            return true;
+        // Name and gender are made into texts only for a person with something due.
+        const QString name = displayName(row.text(NameColumn), row.text(Caption));
+        const QString gender = row.text(GenderColumn);
+        for (ReminderEntry &entry : due) {
             entry.name = name;
-        if (!due.isEmpty())
-            m_byRecord.emplace(row.rowId(), std::move(due));
+            entry.gender = gender;
+        }
+        m_byRecord.emplace(row.rowId(), std::move(due));
         return true;
     });
     rebuildSorted();
@@ -90,7 +163,7 @@ bool ReminderBook::scan(const PersonStore &store, const QDate &today)
 
 bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today)
 {
-    if (!m_day.isValid() || today != m_day)
+    if (!m_day.isValid() || today != m_day || m_choice != m_scannedChoice)
         return scan(store, today);
     if (!store.findRecord(itemNumber))
         return isDue();
@@ -99,9 +172,15 @@ bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today
     const QString gender = store.read(Field::GenderField).toString();
     if (gender != Gender::Group) {
         const QString name = displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
-        QList<ReminderEntry> due =
-            dueEntries(store.read(CurrentEvents).toString(), name, gender, store.read(Field::ItemNumber).toInt(),
-                       store.read(Field::TopPosition).toInt(), today);
+        const int number = store.read(Field::ItemNumber).toInt();
+        const int top = store.read(Field::TopPosition).toInt();
+        QList<ReminderEntry> due = dueEntries(store.read(CurrentEvents).toString(), name, gender, number, top, today);
+        if (m_choice.on && store.read(BirthdayExact).toBool()) {
+            const BirthdayDue birthday = birthday::dueOn(text::parseDateText(store.read(Birthday).toString()),
+                                                         store.read(BirthdayLunar).toBool(), today, m_choice.advance);
+            if (birthday.isDue())
+                due.append(birthdayEntry(birthday, name, gender, number, top, today, m_choice.advance));
+        }
         if (!due.isEmpty())
             m_byRecord.emplace(rowId, std::move(due));
     }

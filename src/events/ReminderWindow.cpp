@@ -96,6 +96,11 @@ QStringList ReminderWindow::columnTitles()
             QStringLiteral("日期"), QStringLiteral("纪念日")};
 }
 
+QString ReminderWindow::detailsOf(const ReminderEntry &entry)
+{
+    return entry.isBirthday() ? birthday::detailsText(entry.birthday) : detailsOf(entry.event);
+}
+
 QString ReminderWindow::detailsOf(const EventEntry &event)
 {
     return QStringLiteral("【事务主题】：") + event.subject + QStringLiteral("\r\n【事务内容】：") + event.content +
@@ -110,9 +115,9 @@ void ReminderWindow::fill(const QList<ReminderEntry> &entries)
         m_list->clear();
         QList<QTreeWidgetItem *> items;
         for (const ReminderEntry &e : entries) {
-            auto *item = new QTreeWidgetItem(QStringList{e.name, QString(), e.event.subject, due::kindText(e.kind),
-                                                         e.event.setDate,
-                                                         e.event.isAnniversary() ? QStringLiteral("是") : QString()});
+            auto *item =
+                new QTreeWidgetItem(QStringList{e.name, QString(), e.event.subject, e.kindText(), e.event.setDate,
+                                                e.event.isAnniversary() ? QStringLiteral("是") : QString()});
             item->setIcon(0, genderIcon(e.gender));
             item->setData(0, NumberRole, e.itemNumber);
             items.append(item);
@@ -137,7 +142,7 @@ void ReminderWindow::select(int current)
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         m_list->topLevelItem(row)->setText(1, row + 1 == m_current ? Mark : QString());
     // Plain text keeps the line breaks of the details as they are.
-    m_details->setPlainText(m_current ? detailsOf(m_entries[m_current - 1].event) : QString());
+    m_details->setPlainText(m_current ? detailsOf(m_entries[m_current - 1]) : QString());
 }
 
 void ReminderWindow::clearSelection()

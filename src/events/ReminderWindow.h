@@ -33,7 +33,8 @@ public:
     int currentRow() const { return m_current; }
     // Deselects the list, empties the details and clears the marks.
     void clearSelection();
-    // The details text of an entry.
+    // The details text of an entry: the event's subject, content and strategy, or the birthday's day and age.
+    static QString detailsOf(const ReminderEntry &entry);
     static QString detailsOf(const EventEntry &event);
 
     static QStringList columnTitles();

@@ -37,6 +37,19 @@ void Reminders::noteStampBeforeLoading()
 
 void Reminders::scanAfterOpening()
 {
+    takeBirthdayChoice();
+    rescan();
+}
+
+void Reminders::takeBirthdayChoice()
+{
+    const AppSettings &settings = m_workspace.settings();
+    m_book.setBirthdayChoice({settings.readLogical(SettingKey::BirthdayReminder),
+                              birthday::advanceFromText(settings.readSetting(SettingKey::BirthdayAdvance))});
+}
+
+void Reminders::rescan()
+{
     {
         WaitCursor wait;
         m_book.scan(m_workspace.store(), m_workspace.clock().today());
@@ -66,6 +79,7 @@ void Reminders::refresh(int itemNumber)
 {
     if (!m_workspace.state().databaseOpen)
         return;
+    takeBirthdayChoice();
     m_book.update(m_workspace.store(), itemNumber, m_workspace.clock().today());
     showStatus();
     if (!m_window)
@@ -79,12 +93,10 @@ void Reminders::refresh(int itemNumber)
 void Reminders::showToday()
 {
     // A program left running over midnight would otherwise remind of yesterday.
-    if (m_workspace.state().databaseOpen && m_book.scanDay() != m_workspace.clock().today()) {
-        {
-            WaitCursor wait;
-            m_book.scan(m_workspace.store(), m_workspace.clock().today());
-        }
-        showStatus();
+    takeBirthdayChoice();
+    if (m_workspace.state().databaseOpen &&
+        (m_book.scanDay() != m_workspace.clock().today() || m_book.birthdayChoice() != m_book.scannedChoice())) {
+        rescan();
         if (m_window && !m_book.isDue())
             m_window->close();
     }
@@ -193,6 +205,20 @@ void Reminders::autoReminderChosen(bool on)
     m_window->noMoreBox()->setChecked(!on);
     if (!on)
         m_window->oncePerDayBox()->setChecked(false);
+}
+
+void Reminders::birthdayChoiceChanged()
+{
+    takeBirthdayChoice();
+    if (!m_workspace.state().databaseOpen)
+        return;
+    rescan();
+    if (!m_window)
+        return;
+    if (m_book.isDue())
+        fillWindow();
+    else
+        m_window->close();
 }
 
 void Reminders::oncePerDayChosen(bool on)

@@ -12,8 +12,8 @@ class ReminderWindow;
 class Workspace;
 
 // The reminders of the open database: the scan when it is opened and the refresh after every change of a current
-// list, the status cell "有提醒"/"无提醒", the window "事务提醒" with its automatic opening, and the two reminder
-// choices "ZDTX" and "DRZTXYC", which the window and the settings page show both.
+// list, birthdays as the settings choose, the status cell "有提醒"/"无提醒", the window "事务提醒" with its automatic
+// opening, and the two reminder choices "ZDTX" and "DRZTXYC", which the window and the settings page show both.
 class Reminders : public QObject
 {
     Q_OBJECT
@@ -46,12 +46,17 @@ public:
     // The settings page's boxes were clicked; the settings are written already.
     void autoReminderChosen(bool on);
     void oncePerDayChosen(bool on);
+    // "提醒生日" or "提前天数" changed ("SRTX", "SRTQ" are written already): the reminders are scanned again.
+    void birthdayChoiceChanged();
 
 Q_SIGNALS:
     // The reminder window changed "ZDTX" or "DRZTXYC": the settings page shows them again.
     void choicesChanged();
 
 private:
+    // The birthday choice of the settings file, given to the book.
+    void takeBirthdayChoice();
+    void rescan();
     void showStatus();
     void openWindow();
     void fillWindow();

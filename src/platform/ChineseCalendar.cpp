@@ -369,6 +369,57 @@ LunarDate ChineseCalendar::lunarDate(const QDate &date)
     return {}; // unreachable while the table is whole: the next year's new year comes first
 }
 
+namespace
+{
+
+const LunarYear *lunarYear(int year)
+{
+    if (year < FirstLunarYear || year >= FirstLunarYear + int(std::size(LunarYears)))
+        return nullptr;
+    return &LunarYears[year - FirstLunarYear];
+}
+
+// The position of a month in its year, the leap month counted in its place; -1 when the year has no such month.
+int monthIndex(const LunarYear &year, int month, bool leapMonth)
+{
+    if (month < 1 || month > 12 || (leapMonth && year.leapMonth != month))
+        return -1;
+    return year.leapMonth != 0 && (month > year.leapMonth || leapMonth) ? month : month - 1;
+}
+
+int lengthAt(const LunarYear &year, int index)
+{
+    return (year.longMonths >> index) & 1 ? 30 : 29;
+}
+
+} // namespace
+
+int ChineseCalendar::leapMonthOf(int lunarYear)
+{
+    const LunarYear *year = yw::lunarYear(lunarYear);
+    return year ? year->leapMonth : 0;
+}
+
+int ChineseCalendar::monthLength(int lunarYear, int month, bool leapMonth)
+{
+    const LunarYear *year = yw::lunarYear(lunarYear);
+    const int index = year ? monthIndex(*year, month, leapMonth) : -1;
+    return index < 0 ? 0 : lengthAt(*year, index);
+}
+
+QDate ChineseCalendar::solarDate(const LunarDate &lunar)
+{
+    const LunarYear *year = lunarYear(lunar.year);
+    const int index = year ? monthIndex(*year, lunar.month, lunar.leapMonth) : -1;
+    if (index < 0 || lunar.day < 1 || lunar.day > lengthAt(*year, index))
+        return {};
+    qint64 offset = lunar.day - 1;
+    for (int i = 0; i < index; ++i)
+        offset += lengthAt(*year, i);
+    const QDate date = newYearDate(*year).addDays(offset);
+    return covers(date) ? date : QDate();
+}
+
 QDateTime ChineseCalendar::beginningOfSpring(int year)
 {
     if (year < FirstSpringYear || year > LastSpringYear)

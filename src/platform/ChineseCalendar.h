@@ -34,6 +34,15 @@ public:
     // The lunar date of a Gregorian day; all zero for an invalid date or one outside the covered range.
     static LunarDate lunarDate(const QDate &date);
 
+    // The leap month of a lunar year (the number of the month it follows), 0 when the year has none or is not in
+    // the table.
+    static int leapMonthOf(int lunarYear);
+    // The days of a month of a lunar year: 29 or 30; 0 when the year has no such month.
+    static int monthLength(int lunarYear, int month, bool leapMonth);
+    // The Gregorian day of a lunar date; invalid when the lunar year has no such day or the day is outside the
+    // covered range. The inverse of lunarDate().
+    static QDate solarDate(const LunarDate &lunar);
+
     // The moment of 立春 in the given Gregorian year, in UTC. Reliable to about a minute for 1900 to 2050; an
     // invalid QDateTime for other years.
     static QDateTime beginningOfSpring(int year);

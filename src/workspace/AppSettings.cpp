@@ -291,6 +291,8 @@ QString AppSettings::defaultSetting(const QString &key)
         {SettingKey::CommonGroups, QString()},
         {SettingKey::ShowStartChooser, True},
         {SettingKey::DatabaseFolder, QString()},
+        {SettingKey::BirthdayReminder, True},
+        {SettingKey::BirthdayAdvance, QStringLiteral("3")},
     };
     for (const auto &[name, value] : defaults) {
         if (sameName(name, key))

@@ -22,6 +22,9 @@ inline const QString ChartColour = QStringLiteral("ZZTS");
 inline const QString CommonGroups = QStringLiteral("TYFZ");
 inline const QString ShowStartChooser = QStringLiteral("SYDLC");
 inline const QString DatabaseFolder = QStringLiteral("SJKML");
+// Birthday reminders: on or off, and the days ahead (0 to 30).
+inline const QString BirthdayReminder = QStringLiteral("SRTX");
+inline const QString BirthdayAdvance = QStringLiteral("SRTQ");
 } // namespace SettingKey
 
 // The colour value that stands for each control's own default background.

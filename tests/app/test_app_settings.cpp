@@ -49,6 +49,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultOfEverySetting)
         {SettingKey::HideSettings, true},        {SettingKey::HidePrint, true},
         {SettingKey::HideTools, true},           {SettingKey::AutoReminder, true},
         {SettingKey::ReminderOncePerDay, false}, {SettingKey::ShowStartChooser, true},
+        {SettingKey::BirthdayReminder, true},
     };
     for (const Logical &l : logicals)
         EXPECT_EQ(settings.readLogical(l.key), l.value) << l.key.toStdString();
@@ -56,6 +57,7 @@ TEST_F(AppSettingsTest, MissingFileGivesTheDefaultOfEverySetting)
     EXPECT_EQ(settings.readColour(SettingKey::ChartColour), 255);
     EXPECT_EQ(settings.readSetting(SettingKey::CommonGroups), "");
     EXPECT_EQ(settings.readDatabaseFolder(), "");
+    EXPECT_EQ(settings.readSetting(SettingKey::BirthdayAdvance), "3");
     const MailAccount mail = settings.readMailAccount();
     EXPECT_TRUE(mail.name.isEmpty() && mail.mail.isEmpty() && mail.server.isEmpty() && mail.port.isEmpty());
     EXPECT_EQ(settings.read("nosuch", "entry", "fallback"), "fallback");

@@ -9,6 +9,7 @@
 #include "customer/EvaluationChart.h"
 #include "customer/OrdersTab.h"
 #include "customer/ProductsTab.h"
+#include "files/FileActionsMenu.h"
 #include "files/RelatedFiles.h"
 #include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -92,6 +94,15 @@ protected:
     {
         auto *b = h.find<QPushButton>(QString::fromUtf8(name));
         ASSERT_NE(b, nullptr) << name;
+        // A button on a page of the order editor tab is reached as a user reaches it: that page is shown first.
+        if (auto *editors = h.find<QTabWidget>(QStringLiteral("订单编辑高级选择夹"))) {
+            for (int page = 0; page < editors->count(); ++page) {
+                if (editors->widget(page)->isAncestorOf(b) && editors->currentIndex() != page) {
+                    editors->setCurrentIndex(page);
+                    settle();
+                }
+            }
+        }
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
     }
@@ -390,6 +401,77 @@ TEST_F(ProductsGui, PicturesAreCopiedOnceIntoTheRelatedFilesFolder)
     EXPECT_EQ(h.find<ProductPicture>(QStringLiteral("商品图片框"))->tag(), inside);
 }
 
+TEST_F(ProductsGui, SavingWithTheCategoryClearedSavesNothing)
+{
+    openProducts({{QStringLiteral("需求商品"), "X1■钢笔■■■■■■■◎"}});
+    tab()->listEditor()->selectRow(0);
+    settle();
+    type("商品规格编辑框", QStringLiteral("黑色"));
+    chooseCategory(-1);
+    h.dialogs.messages.clear();
+    click("商品保存按钮");
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages.back().text, QStringLiteral("请设置商品的类别。"));
+    EXPECT_EQ(h.dialogs.messages.back().title, QStringLiteral("提示"));
+    EXPECT_EQ(stored(QStringLiteral("需求商品")), QStringLiteral("X1■钢笔■■■■■■■◎"));
+    for (const char *field : {"经销商品", "供货商品"})
+        EXPECT_EQ(stored(QString::fromUtf8(field)), QString()) << field;
+    EXPECT_EQ(tab()->entries(0).first().spec, QString());
+    EXPECT_EQ(tab()->displayed(), 0);
+}
+
+TEST_F(ProductsGui, ThePictureMenuActsOnThePicture)
+{
+    openProducts({});
+    auto *picture = h.find<ProductPicture>(QStringLiteral("商品图片框"));
+    auto *menu = tab()->findChild<FileActionsMenu *>();
+    ASSERT_TRUE(menu);
+    // The default picture has no file: no menu.
+    QTest::mouseClick(picture, Qt::RightButton);
+    settle();
+    EXPECT_FALSE(menu->isVisible());
+
+    h.dialogs.fileNames.push_back(picturePath(QStringLiteral("样品.png")));
+    click("商品图片按钮");
+    type("商品名称编辑框", QStringLiteral("纸张"));
+    chooseCategory(0);
+    click("商品加入按钮");
+    const QString copy = picture->tag();
+    ASSERT_EQ(copy, w().relatedFiles().folder() + QStringLiteral("样品.png"));
+    const auto choose = [&](const QString &entry) {
+        QTest::mouseClick(picture, Qt::RightButton);
+        settle();
+        ASSERT_TRUE(menu->isVisible()) << entry.toStdString();
+        EXPECT_EQ(menu->title(), QStringLiteral("资料操作"));
+        QAction *action = menu->findChild<QAction *>(entry);
+        ASSERT_TRUE(action) << entry.toStdString();
+        action->trigger();
+        menu->close();
+        settle();
+    };
+
+    choose(QStringLiteral("打开"));
+    EXPECT_EQ(h.shell.openedFiles, QStringList{copy});
+    h.dialogs.fileNames.push_back(QStringLiteral("/usr/bin/看图"));
+    choose(QStringLiteral("打开方式"));
+    ASSERT_EQ(h.shell.runPrograms.size(), 1);
+    EXPECT_EQ(h.shell.runPrograms[0].first, QStringLiteral("/usr/bin/看图"));
+    EXPECT_EQ(h.shell.runPrograms[0].second, copy);
+    const QString saved = h.run.filePath(QStringLiteral("另存"));
+    h.dialogs.fileNames.push_back(saved);
+    choose(QStringLiteral("另存为"));
+    EXPECT_TRUE(QFile::exists(saved + QStringLiteral(".png")));
+    EXPECT_TRUE(QFile::exists(copy));
+
+    // "删除" marks the file for deletion and shows the default picture; the stored product keeps its reference
+    // until it is saved.
+    choose(QStringLiteral("删除"));
+    EXPECT_EQ(w().relatedFiles().pendingDeletion(), QStringList{copy});
+    EXPECT_TRUE(picture->tag().isEmpty());
+    EXPECT_EQ(storedProducts("需求商品").first().picture, QStringLiteral("⊙样品.png"));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
 TEST_F(ProductsGui, APersonWhoseRecordVanishedKeepsTheChangeOnScreen)
 {
     openProducts({});
@@ -435,6 +517,27 @@ protected:
         return out;
     }
 };
+
+TEST_F(OrdersGui, EachEditorPageHoldsItsButtons)
+{
+    openOrders({});
+    auto *editors = h.find<QTabWidget>(QStringLiteral("订单编辑高级选择夹"));
+    ASSERT_TRUE(editors);
+    ASSERT_EQ(editors->count(), 2);
+    EXPECT_EQ(editors->tabText(0), QStringLiteral("订单概要编辑"));
+    EXPECT_EQ(editors->tabText(1), QStringLiteral("订单商品编辑"));
+    const struct {
+        const char *name;
+        int page;
+    } widgets[] = {{"订单加入按钮", 0},   {"订单保存按钮", 0},    {"订单删除按钮", 0}, {"订单清空按钮", 0},
+                   {"订商加入按钮", 1},   {"订商保存按钮", 1},    {"订商删除按钮", 1}, {"订商清空按钮", 1},
+                   {"订单类别组合框", 0}, {"订单商品注释标签", 1}};
+    for (const auto &c : widgets) {
+        QWidget *widget = h.find<QWidget>(QString::fromUtf8(c.name));
+        ASSERT_TRUE(widget) << c.name;
+        EXPECT_TRUE(editors->widget(c.page)->isAncestorOf(widget)) << c.name;
+    }
+}
 
 TEST_F(OrdersGui, OpenOrdersOldestFirstClosedNewestFirst)
 {

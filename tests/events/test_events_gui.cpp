@@ -13,6 +13,7 @@
 #include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
 #include "pages/SeparatorGuard.h"
+#include "platform/ChineseCalendar.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -536,6 +538,68 @@ TEST_F(EventsGui, TheWindowHidesWithTheMainWindow)
         settle();
         EXPECT_TRUE(reminderWindow()->isVisible()) << tray;
     }
+}
+
+// A lunar birthday due today joins the reminders; the settings page's box takes it out at the next scan.
+TEST_F(EventsGui, ALunarBirthdayRemindsUntilTurnedOff)
+{
+    const QString path = makeDatabase({}, {});
+    {
+        PersonStore store;
+        ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
+        ASSERT_TRUE(store.findRecord(12));
+        // Today, 2024-05-20, is the 13th of the fourth lunar month.
+        const QDate birth = ChineseCalendar::solarDate({1990, 4, 13, false});
+        ASSERT_TRUE(store.write({{QStringLiteral("出生日"), text::dateText(birth)},
+                                 {QStringLiteral("生日准确"), true},
+                                 {QStringLiteral("显示农历"), true}}));
+    }
+    open(path);
+    EXPECT_EQ(status(), "有提醒");
+    ReminderWindow *window = reminderWindow();
+    ASSERT_TRUE(window);
+    QTreeWidget *rows = window->list();
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    const QStringList expected = {"李四", "√", "生日", "农历生日", "2024年5月20日", ""};
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(rows->topLevelItem(0)->text(column), expected[column]) << column;
+    EXPECT_EQ(window->details()->toPlainText(), "【生日】：农历四月十三（公历2024年5月20日），满34岁");
+
+    // Double-clicking the row reveals the person; the general page's due marker stays for events.
+    const QRect r = rows->visualItemRect(rows->topLevelItem(0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, r.center());
+    settle();
+    EXPECT_EQ(h.window().state().currentItemNumber, 12);
+    EXPECT_EQ(TreeModel::pathOf(h.window().mainTree()->currentItem()), "我/亲人/表亲/李四");
+    EXPECT_FALSE(general()->eventMarkerShowsDue());
+
+    h.window().showPage(Page::Settings);
+    settle();
+    auto *birthdayBox = w<QCheckBox>("提醒生日选择框");
+    auto *advanceBox = w<QSpinBox>("生日提前天数数字框");
+    EXPECT_TRUE(birthdayBox->isChecked());
+    EXPECT_EQ(advanceBox->value(), 3);
+    MainWindowHarness::clickBox(birthdayBox);
+    settle();
+    EXPECT_EQ(h.settings().readSetting("SRTX"), "假");
+    EXPECT_EQ(status(), "无提醒");
+    EXPECT_FALSE(reminderWindow());
+    h.action("今日提醒")->trigger();
+    EXPECT_EQ(h.dialogs.lastText(), "今日没有需要提醒的事务。");
+
+    // Back on; a birthday three days ahead counts only while the advance days reach it.
+    MainWindowHarness::clickBox(birthdayBox);
+    h.clock.set(QDateTime(Today.addDays(-3), QTime(9, 0)));
+    h.action("今日提醒")->trigger();
+    settle();
+    ASSERT_TRUE(reminderWindow());
+    EXPECT_EQ(reminderWindow()->list()->topLevelItem(0)->text(3), "农历生日");
+    advanceBox->setValue(2);
+    settle();
+    EXPECT_EQ(h.settings().readSetting("SRTQ"), "2");
+    EXPECT_EQ(status(), "无提醒");
+    EXPECT_FALSE(reminderWindow());
 }
 
 TEST_F(EventsGui, NothingDue)

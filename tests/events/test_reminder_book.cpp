@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "common/DateText.h"
 #include "events/ReminderBook.h"
 
 using namespace yw;
@@ -133,6 +134,70 @@ TEST_F(ReminderBookTest, UpdatingOnePersonGivesWhatAFullScanGives)
     book.update(store, 2, QDate(2024, 5, 21));
     EXPECT_EQ(book.scanDay(), QDate(2024, 5, 21));
     EXPECT_EQ(subjects(book), QStringList({"明", "后"}));
+}
+
+TEST_F(ReminderBookTest, BirthdaysJoinTheEventsSortedByDate)
+{
+    const auto birthday = [&](int number, const QString &date, bool exact, bool lunar) {
+        ASSERT_TRUE(store.findRecord(number));
+        ASSERT_TRUE(store.write(QStringLiteral("出生日"), date));
+        ASSERT_TRUE(store.write(QStringLiteral("生日准确"), exact));
+        ASSERT_TRUE(store.write(QStringLiteral("显示农历"), lunar));
+    };
+    // Today, 2024-05-20, is the 13th of the fourth lunar month.
+    const QDate lunarBirth = ChineseCalendar::solarDate({1990, 4, 13, false});
+    add(1, "张三", Gender::Male, {event("晚", "2024年5月22日", "3")});
+    add(2, "李四", Gender::Female, {});
+    add(3, "王五", Gender::Male, {});
+    add(4, "赵六", Gender::Male, {});
+    add(5, "孙七", Gender::Male, {});
+    add(6, "亲人", Gender::Group, {});
+    add(7, "周八", Gender::Female, {});
+    birthday(1, "1980年5月21日", true, false);
+    birthday(2, text::dateText(lunarBirth), true, true);
+    birthday(3, "1980年5月20日", false, false); // not exact
+    birthday(4, "", true, false);
+    birthday(5, "不详", true, false);
+    birthday(6, "1980年5月20日", true, false); // a group
+    birthday(7, " 1980年5月23日 ", true, false); // spaces around the date
+
+    ReminderBook book;
+    EXPECT_TRUE(book.scan(store, today));
+    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚", "生日"}));
+    EXPECT_EQ(book.entries().at(3).name, "周八");
+    EXPECT_EQ(book.entries().at(3).gender, "女");
+    const ReminderEntry &lunar = book.entries().at(0);
+    EXPECT_EQ(lunar.name, "李四");
+    EXPECT_EQ(lunar.itemNumber, 2);
+    EXPECT_EQ(lunar.kindText(), "农历生日");
+    EXPECT_EQ(lunar.kind, DueKind::Today);
+    EXPECT_EQ(lunar.event.setDate, "2024年5月20日");
+    EXPECT_EQ(lunar.birthday.age, 34);
+    const ReminderEntry &solar = book.entries().at(1);
+    EXPECT_EQ(solar.name, "张三");
+    EXPECT_EQ(solar.kindText(), "生日");
+    EXPECT_EQ(solar.kind, DueKind::Advance);
+    EXPECT_EQ(solar.birthday.age, 44);
+    EXPECT_EQ(book.entries().at(2).kindText(), "提前提醒");
+
+    book.setBirthdayChoice({true, 0});
+    book.scan(store, today);
+    EXPECT_EQ(subjects(book), QStringList({"生日", "晚"}));
+    book.setBirthdayChoice({false, 3});
+    book.scan(store, today);
+    EXPECT_EQ(subjects(book), QStringList({"晚"}));
+
+    // A changed choice makes the next update a full scan; an update of one person matches a full scan.
+    book.setBirthdayChoice({true, 3});
+    book.update(store, 1, today);
+    EXPECT_EQ(book.scannedChoice(), book.birthdayChoice());
+    EXPECT_EQ(subjects(book), QStringList({"生日", "生日", "晚", "生日"}));
+    birthday(3, "1980年5月20日", true, false);
+    book.update(store, 3, today);
+    ReminderBook full;
+    full.scan(store, today);
+    EXPECT_EQ(book.entries(), full.entries());
+    EXPECT_EQ(full.entries().size(), 5);
 }
 
 } // namespace

@@ -333,4 +333,29 @@ TEST(ChineseCalendar, EveryDayFollowsTheDayBefore)
     EXPECT_EQ(previous.year, 2048);
 }
 
+// solarDate() undoes lunarDate() on every covered day, agrees with the month lengths and the leap months, and has
+// no answer for a day the lunar year lacks.
+TEST(ChineseCalendar, SolarDateIsTheInverseOfLunarDate)
+{
+    for (QDate date = ChineseCalendar::firstDate(); date <= ChineseCalendar::lastDate(); date = date.addDays(1)) {
+        const LunarDate lunar = ChineseCalendar::lunarDate(date);
+        ASSERT_EQ(ChineseCalendar::solarDate(lunar), date) << date.toString(Qt::ISODate).toStdString();
+        ASSERT_GE(ChineseCalendar::monthLength(lunar.year, lunar.month, lunar.leapMonth), lunar.day);
+        if (lunar.leapMonth) {
+            ASSERT_EQ(ChineseCalendar::leapMonthOf(lunar.year), lunar.month);
+        }
+    }
+    // 2023 has a leap second month (闰二月 from 2023-03-22), 2024 none; 2027's twelfth month has 29 days.
+    EXPECT_EQ(ChineseCalendar::leapMonthOf(2023), 2);
+    EXPECT_EQ(ChineseCalendar::leapMonthOf(2024), 0);
+    EXPECT_EQ(ChineseCalendar::solarDate({2023, 2, 1, true}), QDate(2023, 3, 22));
+    EXPECT_FALSE(ChineseCalendar::solarDate({2024, 2, 1, true}).isValid());
+    EXPECT_EQ(ChineseCalendar::monthLength(2024, 2, true), 0);
+    EXPECT_FALSE(ChineseCalendar::solarDate({2024, 1, 31, false}).isValid());
+    EXPECT_FALSE(ChineseCalendar::solarDate({2024, 13, 1, false}).isValid());
+    EXPECT_FALSE(ChineseCalendar::solarDate({1900, 1, 1, false}).isValid());
+    EXPECT_FALSE(ChineseCalendar::solarDate({2049, 1, 1, false}).isValid());
+    EXPECT_FALSE(ChineseCalendar::solarDate({2048, 12, 1, false}).isValid()); // in 2049, past the covered range
+}
+
 } // namespace
