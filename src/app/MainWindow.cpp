@@ -137,6 +137,9 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     qobject_cast<SearchPage *>(m_pages[Page::Search])->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
+    // A birthday (or a name the reminder rows show) saved on a page counts at once, not at the next scan.
+    connect(m_editSessions, &EditSessions::recordSaved, m_reminders,
+            [this](int itemNumber, const FieldChanges &) { m_reminders->refresh(itemNumber); });
     connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
     connect(m_settingsPage, &SettingsPage::autoReminderChosen, m_reminders, &Reminders::autoReminderChosen);
     connect(m_settingsPage, &SettingsPage::oncePerDayChosen, m_reminders, &Reminders::oncePerDayChosen);

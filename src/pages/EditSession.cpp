@@ -24,8 +24,8 @@ const QString SaveCaption = QStringLiteral("保存");
 
 EditSession::EditSession(Workspace &window, EditSessions &sessions, int slot, const Controls &controls,
                          PersonValues &values, const QStringList &saveOrder, Target target)
-    : QObject(controls.modify), m_window(window), m_slot(slot), m_controls(controls), m_values(values),
-      m_saveOrder(saveOrder), m_target(target)
+    : QObject(controls.modify), m_window(window), m_sessions(sessions), m_slot(slot), m_controls(controls),
+      m_values(values), m_saveOrder(saveOrder), m_target(target)
 {
     m_controls.modify->setText(StartCaption);
     m_controls.cancel->setText(QStringLiteral("取 消"));
@@ -118,6 +118,8 @@ bool EditSession::save()
         m_hooks.saved(written);
     if (m_hooks.ended)
         m_hooks.ended(true);
+    if (!written.empty())
+        m_sessions.noteSaved(number, written);
     return true;
 }
 

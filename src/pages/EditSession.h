@@ -87,6 +87,7 @@ private:
     void setTreeLocked(bool locked);
 
     Workspace &m_window;
+    EditSessions &m_sessions;
     int m_slot;
     Controls m_controls;
     PersonValues &m_values;

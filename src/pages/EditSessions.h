@@ -56,6 +56,13 @@ public:
     // Yes; a page being edited without changes is left alone, since the program ends next.
     void saveIfDirtyForExit();
 
+    // A page's save, or a box that writes at once, wrote these fields of the record with this number.
+    void noteSaved(int itemNumber, const FieldChanges &written) { Q_EMIT recordSaved(itemNumber, written); }
+
+Q_SIGNALS:
+    // Fields of a record were written by a page (not emitted when nothing changed).
+    void recordSaved(int itemNumber, const yw::FieldChanges &written);
+
 private:
     Workspace &m_window;
     PersonValues m_personValues;

@@ -142,6 +142,7 @@ bool PersonPages::writeNow(const QString &field, const QVariant &value)
         return false;
     }
     values().setStored(field, value);
+    m_sessions.noteSaved(number, {{field, value}});
     return true;
 }
 

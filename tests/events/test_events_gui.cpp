@@ -602,6 +602,33 @@ TEST_F(EventsGui, ALunarBirthdayRemindsUntilTurnedOff)
     EXPECT_FALSE(reminderWindow());
 }
 
+// A birthday saved on the personal page counts at once: the page's save and the box that writes at once both
+// bring the person's reminders up to date, without waiting for the next scan.
+TEST_F(EventsGui, ABirthdaySavedOnAPageCountsAtOnce)
+{
+    openWith({});
+    EXPECT_EQ(status(), "无提醒");
+    showEventsOf(20);
+    h.window().tabs()->setCurrentIndex(Page::Personal);
+    settle();
+    auto *dateBox = w<QDateEdit>("生日日期框");
+    press("个人信息修改按钮");
+    dateBox->setDate(QDate(1990, 5, 21)); // tomorrow, within the three days ahead
+    press("个人信息修改按钮");
+    settle();
+    EXPECT_EQ(status(), "无提醒"); // not yet marked exact
+
+    MainWindowHarness::clickBox(w<QCheckBox>("生日准确选择框"));
+    settle();
+    EXPECT_EQ(status(), "有提醒");
+
+    press("个人信息修改按钮");
+    dateBox->setDate(QDate(1990, 6, 21));
+    press("个人信息修改按钮");
+    settle();
+    EXPECT_EQ(status(), "无提醒");
+}
+
 TEST_F(EventsGui, NothingDue)
 {
     openWith({event("以后", Today.addDays(9))});
