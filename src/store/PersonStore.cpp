@@ -35,10 +35,20 @@
  *     when it grows past 65,536 entries; a mark also carries the file's data_version, so changes committed by
  *     another connection to a shared file invalidate it too. Whoever keeps columns in memory therefore either
  *     re-reads exactly the rows logged since its mark or, when the log cannot tell, everything.
- * 14. The file keeps SQLite's rollback journal (never WAL): once a transaction has committed, the file alone holds
- *     the whole database. A copy of its bytes taken inside a read transaction of the store's own connection, with
- *     no write transaction of ours open, is therefore a whole database: no other connection can change the file
- *     while the read lock is held, and a journal left by a crash has been rolled back before the read began.
+ * 14. Durability is chosen, not inherited: every opened file runs with a rollback journal (journal_mode DELETE)
+ *     and synchronous FULL. Each commit syncs the journal before the file and the file before the journal is
+ *     ended (deleted; while the file is held exclusively, invariant 4, SQLite zeroes its header instead, which is
+ *     as final), so a committed change survives a crash or a power cut, and a process killed at any moment leaves
+ *     either the last commit or a hot journal that the next opening rolls back. A journal left with a zeroed
+ *     header by a killed process is cold and never stands in the way of an opening. WAL is not used: it keeps
+ *     committed changes in a second file beside the store until a checkpoint, so a user who copies or mails the
+ *     one file could take away an older state, and the password change's rename over the file (invariant 6)
+ *     would have to carry the -wal and -shm files too. The kill tests of every kind of write (tests/crash) hold
+ *     the store to this.
+ * 15. Because of 14, once a transaction has committed the file alone holds the whole database. A copy of its bytes
+ *     taken inside a read transaction of the store's own connection, with no write transaction of ours open, is
+ *     therefore a whole database: no other connection can change the file while the read lock is held, and a
+ *     journal left by a crash has been rolled back before the read began.
  */
 #include "store/PersonStore.h"
 
@@ -631,6 +641,11 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         d->exec("COMMIT");
     }
     if (!d->loadRowIds() || !d->ensureIndexes()) {
+        d->closeDb();
+        return OpenResult::NotDatabaseOrWrongPassword;
+    }
+    // Invariant 14. Set only now that the file has proved to be ours; neither setting writes to it.
+    if (!d->exec("PRAGMA synchronous = FULL") || !d->exec("PRAGMA journal_mode = DELETE")) {
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
     }

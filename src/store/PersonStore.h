@@ -166,7 +166,7 @@ public:
     bool changesSince(const ChangeMark &mark, std::vector<qint64> *rows) const;
 
     // Copies the open file byte for byte, as it lies on disk (still encrypted when protected), to target, inside a
-    // read transaction of this connection so that the copy is a whole database (invariant 14). Refused while a
+    // read transaction of this connection so that the copy is a whole database (invariant 15). Refused while a
     // transaction of ours is open. A failed copy leaves no target behind.
     bool copyFileTo(const QString &target, QString *error = nullptr) const;
 

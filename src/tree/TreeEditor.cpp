@@ -645,24 +645,33 @@ void TreeEditor::deleteBranch()
     const bool person = !TreeModel::isGroupItem(target);
     BusyFrozen busy(m_view);
     const int parent = parentNumber(target);
-    if (parent == -1) {
-        if (!m_tree.closeTopPosition(n))
+    QByteArray list;
+    {
+        // The unlink and the sweep of what it left unreachable are one transaction: a process ended between them
+        // would otherwise leave the branch's records in the file, unreachable.
+        StoreTransaction tx(m_tree.store());
+        if (parent == -1) {
+            if (!m_tree.closeTopPosition(n))
+                return;
+        } else {
+            const auto record = m_tree.record(parent);
+            if (!record)
+                return;
+            list = childlist::remove(record->children, n);
+            if (!m_tree.writeChildren(parent, list))
+                return;
+        }
+        if (m_tree.sweepUnreachable() < 0 || !tx.commit())
             return;
-        delete target;
-    } else {
-        const auto record = m_tree.record(parent);
-        if (!record)
-            return;
-        const QByteArray list = childlist::remove(record->children, n);
-        if (!m_tree.writeChildren(parent, list))
-            return;
-        m_model.recordLostChild(parent, n, list.isEmpty());
     }
+    if (parent == -1)
+        delete target;
+    else
+        m_model.recordLostChild(parent, n, list.isEmpty());
     AppState &state = m_window.state();
     const int shown = state.currentItemNumber;
     if (person && n == shown)
         forgetCurrentPerson();
-    m_tree.sweepUnreachable();
     // The person shown may have gone with the branch without being its top: nothing may refer to a removed record
     // any more, or a later save would write into whichever record gets its place.
     if (shown > 0 && !m_tree.record(shown)) {

@@ -1,8 +1,6 @@
 // Helper process for the store tests.
 //   hold FILE PASSWORD          open exclusively, print "ready", keep the file until stdin closes
 //   read FILE PASSWORD          open shared and print the record count; exit 0 on success, 3 when locked, 2 else
-//   passwords FILE PW1 PW2      open with PW1 and switch between the two passwords forever, printing a line as
-//                               each switch starts (its key derived)
 #include "store/PersonStore.h"
 
 #include <QCoreApplication>
@@ -37,18 +35,6 @@ int main(int argc, char *argv[])
             return 2;
         std::printf("%d\n", store.recordCount());
         return 0;
-    }
-    if (command == QLatin1String("passwords") && args.size() >= 5) {
-        if (store.open(args[2], args[3], yw::ShareMode::Exclusive) != yw::OpenResult::Success)
-            return 2;
-        for (long i = 0;; ++i) {
-            // The slow key derivation comes first, so that a kill after the line lands in the change itself.
-            const std::optional<yw::FileKey> key = yw::FileKey::withFreshSalt(args[3 + (1 - i % 2)]);
-            std::printf("%ld\n", i);
-            std::fflush(stdout);
-            if (!key || !store.setKey(*key))
-                return 4;
-        }
     }
     return 64;
 }
