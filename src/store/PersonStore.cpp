@@ -283,6 +283,25 @@ struct PersonStore::Private {
 
     ~Private() { closeDb(); }
 
+    // Records the failure for lastError() and in the caller's error text; always false.
+    bool failWith(QString *out, const QString &what)
+    {
+        error = what;
+        if (out)
+            *out = what;
+        return false;
+    }
+
+    // Work on the whole file (a new key, a copy of the bytes) needs an open file and no transaction of ours.
+    bool readyForWholeFileWork(QString *out)
+    {
+        if (!db)
+            return failWith(out, QStringLiteral("no database open"));
+        if (transactionDepth > 0)
+            return failWith(out, QStringLiteral("a transaction is open"));
+        return true;
+    }
+
     void newEpoch()
     {
         epoch = ++epochs;
@@ -701,16 +720,9 @@ bool PersonStore::matchesPassword(const QString &password) const
 
 bool PersonStore::setKey(const FileKey &key, QString *error)
 {
-    auto failed = [&](const QString &what) {
-        d->error = what;
-        if (error)
-            *error = what;
+    auto failed = [&](const QString &what) { return d->failWith(error, what); };
+    if (!d->readyForWholeFileWork(error))
         return false;
-    };
-    if (!d->db)
-        return failed(QStringLiteral("no database open"));
-    if (d->transactionDepth > 0)
-        return failed(QStringLiteral("a transaction is open"));
     if (!wellFormed(key))
         return failed(QStringLiteral("malformed key"));
 
@@ -1231,17 +1243,10 @@ bool PersonStore::writeNote(const QString &key, const QString &value)
 
 bool PersonStore::copyFileTo(const QString &target, QString *error) const
 {
-    auto failed = [&](const QString &what) {
-        d->error = what;
-        if (error)
-            *error = what;
+    auto failed = [&](const QString &what) { return d->failWith(error, what); };
+    if (!d->readyForWholeFileWork(error))
         return false;
-    };
-    if (!d->db)
-        return failed(QStringLiteral("no database open"));
-    if (d->transactionDepth > 0)
-        return failed(QStringLiteral("a transaction is open"));
-    // Invariant 13 holds only outside WAL, where committed pages may still sit in the -wal file.
+    // Invariant 15 holds only outside WAL, where committed pages may still sit in the -wal file.
     sqlite3_stmt *mode = d->statement(QStringLiteral("PRAGMA journal_mode"));
     QString journal;
     if (mode && sqlite3_step(mode) == SQLITE_ROW)
