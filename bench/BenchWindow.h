@@ -11,9 +11,11 @@
 #include "platform/Shell.h"
 #include "workspace/AppSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <utility>
@@ -82,5 +84,18 @@ struct BenchWindow {
         return window->state().databaseOpen;
     }
 };
+
+// The main of a benchmark that needs widgets: offscreen unless a platform is chosen, then every registered
+// benchmark.
+inline int runWidgetBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace yw::bench
