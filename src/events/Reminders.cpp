@@ -75,6 +75,16 @@ void Reminders::databaseClosed()
     m_stampWasToday = false;
 }
 
+void Reminders::followInWindow()
+{
+    if (!m_window)
+        return;
+    if (m_book.isDue())
+        fillWindow();
+    else
+        m_window->close();
+}
+
 void Reminders::refresh(int itemNumber)
 {
     if (!m_workspace.state().databaseOpen)
@@ -82,12 +92,7 @@ void Reminders::refresh(int itemNumber)
     takeBirthdayChoice();
     m_book.update(m_workspace.store(), itemNumber, m_workspace.clock().today());
     showStatus();
-    if (!m_window)
-        return;
-    if (m_book.isDue())
-        fillWindow();
-    else
-        m_window->close();
+    followInWindow();
 }
 
 void Reminders::showToday()
@@ -213,12 +218,7 @@ void Reminders::birthdayChoiceChanged()
     if (!m_workspace.state().databaseOpen)
         return;
     rescan();
-    if (!m_window)
-        return;
-    if (m_book.isDue())
-        fillWindow();
-    else
-        m_window->close();
+    followInWindow();
 }
 
 void Reminders::oncePerDayChosen(bool on)

@@ -60,6 +60,8 @@ private:
     void showStatus();
     void openWindow();
     void fillWindow();
+    // An open window shows the list as it is now, or closes when nothing is due any more.
+    void followInWindow();
     void writeStamp();
     void revealPerson(int itemNumber);
     void onOncePerDayClicked(bool checked);
