@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <vector>
@@ -346,6 +347,26 @@ QString referenceDatabase(const ReferenceShape &shape, const QString &password, 
         QFile::rename(partial, locked);
     }
     return locked;
+}
+
+void timePlainImport(benchmark::State &state, const std::function<QString()> &freshFile,
+                     const std::vector<excelimport::ImportRow> &rows, int parent)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshFile();
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const std::vector<int> numbers = plainInsertRows(db, rows);
+        plainAppendChildren(db, parent, numbers);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
 }
 
 } // namespace yw::bench

@@ -3,7 +3,13 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+namespace benchmark
+{
+class State;
+}
 
 struct sqlite3;
 
@@ -49,5 +55,9 @@ QString scratchPath(const QString &name);
 // appended to the parent's child list.
 std::vector<int> plainInsertRows(sqlite3 *db, const std::vector<excelimport::ImportRow> &rows);
 void plainAppendChildren(sqlite3 *db, int parent, const std::vector<int> &numbers);
+// The floor of an import, every iteration of the state: a fresh file from freshFile, opened with plain SQLite (not
+// timed), the rows inserted and appended to the parent's child list in one transaction (timed).
+void timePlainImport(benchmark::State &state, const std::function<QString()> &freshFile,
+                     const std::vector<excelimport::ImportRow> &rows, int parent);
 
 } // namespace yw::bench

@@ -135,21 +135,8 @@ void BM_ImportTenThousandCards_Floor(benchmark::State &state)
     const auto rows = contacts::readVCards(cardFile()).rows;
     if (rows.size() != size_t(Cards))
         return state.SkipWithError("cannot read the cards");
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = bench::scratchCopy(shape(), QStringLiteral("floor.edb"));
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const std::vector<int> numbers = bench::plainInsertRows(db, rows);
-        bench::plainAppendChildren(db, bigGroup(), numbers);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
+    bench::timePlainImport(
+        state, [] { return bench::scratchCopy(shape(), QStringLiteral("floor.edb")); }, rows, bigGroup());
 }
 
 std::vector<int> bigGroupPersons(PersonStore &store)

@@ -126,21 +126,8 @@ void BM_Import_Floor(benchmark::State &state)
     const auto rows = excelimport::readSheet(input.get(), Today).rows;
     if (rows.size() != size_t(ImportRows))
         return state.SkipWithError("cannot read the workbook");
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshCopy("floor.edb");
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const std::vector<int> numbers = bench::plainInsertRows(db, rows);
-        bench::plainAppendChildren(db, bigGroup(), numbers);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
-    }
+    bench::timePlainImport(
+        state, [] { return freshCopy("floor.edb"); }, rows, bigGroup());
 }
 
 struct ExportCase {
