@@ -47,7 +47,7 @@ public:
     virtual bool save(const QString &path, QString *error = nullptr) = 0;
 };
 
-// The program's access to workbooks: .xls read with FreeXL and written as BIFF8 records in an OLE2 file through
+// The program's access to workbooks: .xls read and written as BIFF8 records in an OLE2 file opened and made by
 // libgsf, .xlsx read with minizip and pugixml and written with libxlsxwriter. Tests may put another in its place.
 class WorkbookBridge
 {

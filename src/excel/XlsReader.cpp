@@ -1,28 +1,26 @@
-// .xls files read with FreeXL. FreeXL parses the whole file when it is opened and keeps every cell, so reading a
-// cell afterwards is a lookup; it tells dates and times apart by the cells' formats and hands them over as ISO
-// texts, which are turned into the program's date texts here.
+// .xls files (BIFF8, Excel 97 to 2003) read record by record: libgsf opens the compound file and hands over the
+// workbook stream, and everything inside it is read here with bounds checks on every field. The globals give the
+// sheets, the shared strings (SST, continued over CONTINUE records), the cells' number formats and the date system;
+// each sheet's records give its cells, which are kept as they are stored and turned into text when read. A number
+// is shown through its cell's format (a date as the program's date text), a logical value as "真" or "假", an error
+// as empty text and a formula as its stored result.
 //
-// FreeXL reads a logical or error cell as the number it stores and leaves formula cells empty. Those cells are
-// read here from the BIFF8 records themselves (BOOLERR, and FORMULA with the STRING record that follows a text
-// result), so a logical value reads "真" or "假", an error reads empty and a formula reads as its stored result.
+// A file of an older Excel (BIFF5 and before) and an encrypted file are refused with a reason.
 #include "excel/CellText.h"
 #include "excel/WorkbookFormats.h"
 
-#include "common/DateText.h"
-
-#include <QDate>
 #include <QFile>
-#include <QTime>
-
 #include <QHash>
+#include <QStringList>
 
-#include <freexl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace yw::excel
@@ -30,8 +28,6 @@ namespace yw::excel
 
 namespace
 {
-
-using CellTexts = QHash<quint64, QString>;
 
 quint64 cellKey(int row, int column)
 {
@@ -65,14 +61,24 @@ QByteArray workbookStream(const QString &path)
     return data;
 }
 
-// A bounds-checked walk over the records of a BIFF8 stream.
+QString charactersAt(const char *p, qsizetype n, bool wide)
+{
+    if (!wide)
+        return QString::fromLatin1(p, n);
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(char16_t(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8)));
+    return text;
+}
+
+// A bounds-checked walk over the records of a BIFF8 stream. A field beyond the record's end reads as 0.
 class Records
 {
 public:
     explicit Records(const QByteArray &data, qsizetype at = 0) : m_data(data), m_next(at) {}
     bool next()
     {
-        if (m_next + 4 > m_data.size())
+        if (m_next < 0 || m_next + 4 > m_data.size())
             return false;
         type = u16At(m_next);
         const int length = u16At(m_next + 2);
@@ -83,7 +89,7 @@ public:
         m_next = m_body + length;
         return true;
     }
-    int u8(int offset) const { return offset < size ? quint8(m_data.at(m_body + offset)) : 0; }
+    int u8(int offset) const { return offset >= 0 && offset < size ? quint8(m_data.at(m_body + offset)) : 0; }
     int u16(int offset) const { return u8(offset) | (u8(offset + 1) << 8); }
     quint32 u32(int offset) const { return quint32(u16(offset)) | (quint32(u16(offset + 2)) << 16); }
     double f64(int offset) const
@@ -95,226 +101,372 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    // An unicode string with a 16-bit character count at the offset (compressed Latin-1 or UTF-16).
-    QString string(int offset) const
-    {
-        const int count = u16(offset);
-        const bool wide = u8(offset + 2) & 1;
-        const int at = offset + 3;
-        const int available = std::max(0, size - at) / (wide ? 2 : 1);
-        const int n = std::min(count, available);
-        const char *p = m_data.constData() + m_body + at;
-        if (!wide)
-            return QString::fromLatin1(p, n);
-        QString text(n, Qt::Uninitialized);
-        for (int i = 0; i < n; ++i)
-            text[i] = QChar(char16_t(quint8(p[2 * qsizetype(i)]) | (quint8(p[2 * qsizetype(i) + 1]) << 8)));
-        return text;
-    }
+    // A string with a 16-bit character count at the offset, then its option byte (compressed Latin-1 or UTF-16).
+    QString string(int offset) const { return stringAt(offset, u16(offset), offset + 3, u8(offset + 2) & 1); }
+    // A string with an 8-bit character count (sheet names).
+    QString shortString(int offset) const { return stringAt(offset, u8(offset), offset + 2, u8(offset + 1) & 1); }
+    QByteArray body() const { return m_data.mid(m_body, size); }
 
     int type = 0;
     int size = 0;
 
 private:
     int u16At(qsizetype at) const { return quint8(m_data.at(at)) | (quint8(m_data.at(at + 1)) << 8); }
+    QString stringAt(int offset, int count, int at, bool wide) const
+    {
+        if (offset < 0 || at > size)
+            return {};
+        const int available = (size - at) / (wide ? 2 : 1);
+        return charactersAt(m_data.constData() + m_body + at, std::min(count, available), wide);
+    }
 
     const QByteArray &m_data;
     qsizetype m_next;
     qsizetype m_body = 0;
 };
 
-// For every sheet, the texts of its logical, error and formula cells.
-std::vector<CellTexts> recordCells(const QString &path)
+// The shared string table: the SST record and the CONTINUE records after it, read as one sequence of bytes except
+// where a string's characters go on in the next record, which then starts with a new option byte (the characters
+// may change between one and two bytes there).
+class Continued
 {
-    const QByteArray data = workbookStream(path);
-    std::vector<CellTexts> sheets;
-    Records globals(data);
-    if (!globals.next() || globals.type != 0x0809 || globals.u16(0) != 0x0600)
-        return sheets; // not BIFF8
-    std::vector<quint32> offsets;
+public:
+    explicit Continued(const std::vector<QByteArray> &parts) : m_parts(parts) {}
+
+    bool atEnd()
+    {
+        settle();
+        return m_part >= m_parts.size();
+    }
+    int byte()
+    {
+        settle();
+        if (m_part >= m_parts.size())
+            return -1;
+        return quint8(m_parts[m_part].at(m_at++));
+    }
+    quint32 number(int bytes)
+    {
+        quint32 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= quint32(std::max(0, byte())) << (8 * i);
+        return value;
+    }
+    void skip(quint64 n)
+    {
+        while (n > 0 && !atEnd()) {
+            const quint64 step = std::min<quint64>(n, quint64(m_parts[m_part].size() - m_at));
+            m_at += qsizetype(step);
+            n -= step;
+        }
+    }
+    QString characters(int count, bool wide)
+    {
+        QString text;
+        text.reserve(std::min(count, 4096));
+        while (text.size() < count && m_part < m_parts.size()) {
+            const QByteArray &part = m_parts[m_part];
+            if (m_at >= part.size()) {
+                // The characters go on in the next record, behind a new option byte.
+                if (++m_part >= m_parts.size())
+                    break;
+                m_at = 0;
+                if (!m_parts[m_part].isEmpty())
+                    wide = quint8(m_parts[m_part].at(m_at++)) & 1;
+                continue;
+            }
+            const qsizetype room = (part.size() - m_at) / (wide ? 2 : 1);
+            if (room == 0) {
+                m_at = part.size(); // half a character at the end of a record: the file is damaged there
+                continue;
+            }
+            const qsizetype n = std::min<qsizetype>(room, count - text.size());
+            text += charactersAt(part.constData() + m_at, n, wide);
+            m_at += n * (wide ? 2 : 1);
+        }
+        return text;
+    }
+
+private:
+    void settle()
+    {
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+    }
+
+    const std::vector<QByteArray> &m_parts;
+    size_t m_part = 0;
+    qsizetype m_at = 0;
+};
+
+QStringList sharedStrings(const std::vector<QByteArray> &parts)
+{
+    QStringList strings;
+    if (parts.empty())
+        return strings;
+    Continued in(parts);
+    in.number(4); // total uses
+    const quint32 unique = in.number(4);
+    strings.reserve(qsizetype(std::min<quint32>(unique, 1u << 16)));
+    for (quint32 i = 0; i < unique && !in.atEnd(); ++i) {
+        const int count = int(in.number(2));
+        const int options = in.byte();
+        if (options < 0)
+            break;
+        const quint32 runs = options & 0x08 ? in.number(2) : 0;
+        const quint32 extra = options & 0x04 ? in.number(4) : 0;
+        strings.append(in.characters(count, options & 0x01));
+        in.skip(quint64(runs) * 4 + extra);
+    }
+    return strings;
+}
+
+// A cell as stored: a number under its format, a shared string, or a text of its own (a label, a formula's text
+// or logical result, a logical value; empty for an error).
+struct Cell {
+    enum Kind : quint8 { Number, Shared, Own };
+    double number = 0;
+    quint32 index = 0; // the shared string, or the sheet's own text
+    quint16 xf = 0;
+    Kind kind = Own;
+};
+
+struct Sheet {
+    QString name;
+    int rows = 0;
+    int columns = 0;
+    QHash<quint64, Cell> cells;
+    QStringList texts;
+};
+
+struct Book {
+    std::vector<Sheet> sheets;
+    QStringList shared;
     std::vector<int> xfFormats;
     QHash<int, NumberKind> formats;
     bool date1904 = false;
-    while (globals.next() && globals.type != 0x000A) {
-        switch (globals.type) {
-        case 0x0085: // BOUNDSHEET
-            offsets.push_back(globals.u32(0));
-            break;
-        case 0x00E0: // XF
-            xfFormats.push_back(globals.u16(2));
-            break;
-        case 0x041E: // FORMAT
-            formats.insert(globals.u16(0), kindOfFormatCode(globals.string(2)));
-            break;
-        case 0x0022: // DATEMODE
-            date1904 = globals.u16(0) == 1;
-            break;
-        default:
-            break;
-        }
-    }
-    auto kindOfXf = [&](int xf) {
+    bool encrypted = false;
+
+    NumberKind kindOfXf(int xf) const
+    {
         if (xf < 0 || xf >= int(xfFormats.size()))
             return NumberKind::Plain;
         const int format = xfFormats[size_t(xf)];
         return formats.contains(format) ? formats.value(format) : kindOfBuiltinFormat(format);
-    };
-    for (const quint32 offset : offsets) {
-        CellTexts cells;
-        Records r(data, qsizetype(offset));
-        int depth = 0;
-        quint64 pendingString = 0;
-        bool awaitingString = false;
-        while (r.next()) {
-            if (r.type == 0x0809) {
-                ++depth;
-            } else if (r.type == 0x000A) {
-                if (--depth <= 0)
-                    break;
-            } else if (depth != 1) {
-                continue;                  // inside an embedded chart
-            } else if (r.type == 0x0205) { // BOOLERR
-                cells.insert(cellKey(r.u16(0), r.u16(2)), r.u8(7) ? QString() : logicalCellText(r.u8(6) != 0));
-            } else if (r.type == 0x0006) { // FORMULA
-                const quint64 key = cellKey(r.u16(0), r.u16(2));
-                awaitingString = false;
-                if (r.u16(12) != 0xFFFF) {
-                    cells.insert(key, numberCellText(r.f64(6), kindOfXf(r.u16(4)), date1904));
-                } else if (r.u8(6) == 0) {
-                    awaitingString = true;
-                    pendingString = key;
-                } else {
-                    cells.insert(key, r.u8(6) == 1 ? logicalCellText(r.u8(8) != 0) : QString());
-                }
-            } else if (r.type == 0x0207 && awaitingString) { // STRING: the text result of the formula before
-                cells.insert(pendingString, r.string(0));
-                awaitingString = false;
-            }
-        }
-        sheets.push_back(std::move(cells));
     }
-    return sheets;
+};
+
+// The rows and columns a BIFF8 sheet holds.
+constexpr int XlsRows = 65536;
+constexpr int XlsColumns = 256;
+
+double rkNumber(quint32 rk)
+{
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return rk & 0x01 ? value / 100 : value;
 }
 
-struct SheetInfo {
-    QString name;
-    int rows = 0;
-    int columns = 0;
-    CellTexts recordCells;
-};
+void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet)
+{
+    auto put = [&sheet](int row, int column, Cell cell) {
+        if (row < 0 || row >= XlsRows || column < 0 || column >= XlsColumns)
+            return;
+        sheet.cells.insert(cellKey(row, column), cell);
+        sheet.rows = std::max(sheet.rows, row + 1);
+        sheet.columns = std::max(sheet.columns, column + 1);
+    };
+    auto own = [&sheet](const QString &text) {
+        Cell cell;
+        cell.index = quint32(sheet.texts.size());
+        sheet.texts.append(text);
+        return cell;
+    };
+    auto number = [](double value, int xf) {
+        Cell cell;
+        cell.kind = Cell::Number;
+        cell.number = value;
+        cell.xf = quint16(xf);
+        return cell;
+    };
+    Records r(data, qsizetype(offset));
+    int depth = 0;
+    int pendingRow = -1, pendingColumn = -1;
+    while (r.next()) {
+        if (r.type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth <= 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue; // inside an embedded chart
+        const int row = r.u16(0), column = r.u16(2), xf = r.u16(4);
+        if (r.type != 0x0207)
+            pendingRow = -1;
+        switch (r.type) {
+        case 0x0200: // DIMENSIONS: first row, one past the last row, first column, one past the last column
+            sheet.rows = std::max(sheet.rows, int(std::min<quint32>(r.u32(4), XlsRows)));
+            sheet.columns = std::max(sheet.columns, std::min(r.u16(10), XlsColumns));
+            break;
+        case 0x0203: // NUMBER
+            put(row, column, number(r.f64(6), xf));
+            break;
+        case 0x027E: // RK
+            put(row, column, number(rkNumber(r.u32(6)), xf));
+            break;
+        case 0x00BD: // MULRK: row, first column, a format and an RK number per cell, last column
+            for (int i = 0; 4 + 6 * i + 6 <= r.size - 2; ++i)
+                put(row, column + i, number(rkNumber(r.u32(6 + 6 * i)), r.u16(4 + 6 * i)));
+            break;
+        case 0x00FD: { // LABELSST
+            Cell cell;
+            cell.kind = Cell::Shared;
+            cell.index = r.u32(6);
+            put(row, column, cell);
+            break;
+        }
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            put(row, column, own(r.string(6)));
+            break;
+        case 0x0205: // BOOLERR: the value, then 1 for an error
+            put(row, column, own(r.u8(7) ? QString() : logicalCellText(r.u8(6) != 0)));
+            break;
+        case 0x0006: // FORMULA: a number, or, with 0xFFFF in bytes 12..13, the kind of another result in byte 6
+            if (r.u16(12) != 0xFFFF) {
+                put(row, column, number(r.f64(6), xf));
+            } else if (r.u8(6) == 0) { // a text, in the STRING record that follows
+                pendingRow = row;
+                pendingColumn = column;
+            } else {
+                put(row, column, own(r.u8(6) == 1 ? logicalCellText(r.u8(8) != 0) : QString()));
+            }
+            break;
+        case 0x0207: // STRING
+            if (pendingRow >= 0)
+                put(pendingRow, pendingColumn, own(r.string(0)));
+            pendingRow = -1;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The whole workbook; none for a stream that is not BIFF8.
+std::optional<Book> readBook(const QByteArray &data)
+{
+    Records globals(data);
+    if (!globals.next() || globals.type != 0x0809 || globals.u16(0) != 0x0600)
+        return std::nullopt;
+    Book book;
+    std::vector<quint32> offsets;
+    std::vector<QByteArray> sst;
+    bool inSst = false;
+    while (globals.next() && globals.type != 0x000A) {
+        if (globals.type == 0x003C && inSst) { // CONTINUE of the SST
+            sst.push_back(globals.body());
+            continue;
+        }
+        inSst = false;
+        switch (globals.type) {
+        case 0x002F: // FILEPASS
+            book.encrypted = true;
+            return book;
+        case 0x0085: // BOUNDSHEET: offset, visibility, kind (0 for a worksheet), name
+            if (globals.u8(5) == 0) {
+                offsets.push_back(globals.u32(0));
+                Sheet sheet;
+                sheet.name = globals.shortString(6);
+                book.sheets.push_back(std::move(sheet));
+            }
+            break;
+        case 0x00FC: // SST
+            if (sst.empty()) {
+                sst.push_back(globals.body());
+                inSst = true;
+            }
+            break;
+        case 0x00E0: // XF
+            book.xfFormats.push_back(globals.u16(2));
+            break;
+        case 0x041E: // FORMAT
+            book.formats.insert(globals.u16(0), kindOfFormatCode(globals.string(2)));
+            break;
+        case 0x0022: // DATEMODE
+            book.date1904 = globals.u16(0) == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    book.shared = sharedStrings(sst);
+    for (size_t i = 0; i < offsets.size(); ++i)
+        readSheet(data, offsets[i], book.sheets[i]);
+    return book;
+}
 
 class XlsBook : public InputBook
 {
 public:
-    XlsBook(const void *handle, std::vector<SheetInfo> sheets) : m_handle(handle), m_sheets(std::move(sheets)) {}
-    ~XlsBook() override { freexl_close(m_handle); }
-    XlsBook(const XlsBook &) = delete;
-    XlsBook &operator=(const XlsBook &) = delete;
+    explicit XlsBook(Book book) : m_book(std::move(book)) {}
 
-    int sheetCount() const override { return int(m_sheets.size()); }
-    QString sheetName(int sheet) const override { return valid(sheet) ? m_sheets[size_t(sheet)].name : QString(); }
-    int rowCount(int sheet) const override { return valid(sheet) ? m_sheets[size_t(sheet)].rows : 0; }
-    int columnCount(int sheet) const override { return valid(sheet) ? m_sheets[size_t(sheet)].columns : 0; }
+    int sheetCount() const override { return int(m_book.sheets.size()); }
+    QString sheetName(int sheet) const override { return valid(sheet) ? m_book.sheets[size_t(sheet)].name : QString(); }
+    int rowCount(int sheet) const override { return valid(sheet) ? m_book.sheets[size_t(sheet)].rows : 0; }
+    int columnCount(int sheet) const override { return valid(sheet) ? m_book.sheets[size_t(sheet)].columns : 0; }
 
     QString cellText(int sheet, int row, int column) const override
     {
-        if (row < 0 || column < 0 || row >= rowCount(sheet) || column >= columnCount(sheet))
+        if (!valid(sheet) || row < 0 || column < 0 || row >= XlsRows || column >= XlsColumns)
             return {};
-        const CellTexts &own = m_sheets[size_t(sheet)].recordCells;
-        if (const auto it = own.constFind(cellKey(row, column)); it != own.cend())
-            return it.value();
-        if (!select(sheet))
+        const Sheet &s = m_book.sheets[size_t(sheet)];
+        const auto it = s.cells.constFind(cellKey(row, column));
+        if (it == s.cells.cend())
             return {};
-        FreeXL_CellValue value;
-        if (freexl_get_cell_value(m_handle, unsigned(row), static_cast<unsigned short>(column), &value) != FREEXL_OK)
-            return {};
-        switch (value.type) {
-        case FREEXL_CELL_INT:
-            return QString::number(value.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return numberText(value.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return QString::fromUtf8(value.value.text_value);
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-            return text::dateText(
-                QDate::fromString(QString::fromLatin1(value.value.text_value).left(10), QStringLiteral("yyyy-MM-dd")));
-        case FREEXL_CELL_TIME: {
-            const QTime time =
-                QTime::fromString(QString::fromLatin1(value.value.text_value), QStringLiteral("HH:mm:ss"));
-            if (!time.isValid())
-                return {};
-            return time.toString(time.second() ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
+        const Cell &cell = it.value();
+        switch (cell.kind) {
+        case Cell::Number:
+            return numberCellText(cell.number, m_book.kindOfXf(cell.xf), m_book.date1904);
+        case Cell::Shared:
+            return cell.index < quint32(m_book.shared.size()) ? m_book.shared.at(qsizetype(cell.index)) : QString();
+        case Cell::Own:
+            break;
         }
-        default:
-            return {};
-        }
+        return cell.index < quint32(s.texts.size()) ? s.texts.at(qsizetype(cell.index)) : QString();
     }
 
 private:
     bool valid(int sheet) const { return sheet >= 0 && sheet < sheetCount(); }
-    bool select(int sheet) const
-    {
-        if (!valid(sheet))
-            return false;
-        if (m_active != sheet &&
-            freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)) != FREEXL_OK)
-            return false;
-        m_active = sheet;
-        return true;
-    }
 
-    const void *m_handle;
-    std::vector<SheetInfo> m_sheets;
-    mutable int m_active = -1;
+    Book m_book;
 };
 
 } // namespace
 
 std::unique_ptr<InputBook> openXls(const QString &path, QString *error)
 {
-    auto refuse = [&](const QString &reason) -> std::unique_ptr<InputBook> {
+    std::optional<Book> book = readBook(workbookStream(path));
+    const QString reason = !book              ? unreadableReason()
+                           : book->encrypted ? QStringLiteral("文件设有密码保护，请先在Excel中取消密码再导入。")
+                                             : QString();
+    if (!reason.isEmpty()) {
         if (error)
             *error = reason;
         return nullptr;
-    };
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        return refuse(unreadableReason());
     }
-    unsigned password = 0, sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
-        freexl_close(handle);
-        return refuse(QStringLiteral("文件设有密码保护，请先在Excel中取消密码再导入。"));
-    }
-    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    std::vector<CellTexts> ownCells = recordCells(path);
-    std::vector<SheetInfo> sheets;
-    for (unsigned i = 0; i < sheetCount && i <= 0xFFFF; ++i) {
-        SheetInfo info;
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
-            info.name = QString::fromUtf8(name);
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) == FREEXL_OK &&
-            freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK) {
-            info.rows = int(std::min(rows, 1u << 24));
-            info.columns = columns;
-        }
-        if (i < ownCells.size()) {
-            info.recordCells = std::move(ownCells[i]);
-            for (auto it = info.recordCells.cbegin(); it != info.recordCells.cend(); ++it) {
-                info.rows = std::max(info.rows, int(it.key() >> 16) + 1);
-                info.columns = std::max(info.columns, int(it.key() & 0xFFFF) + 1);
-            }
-        }
-        sheets.push_back(std::move(info));
-    }
-    return std::make_unique<XlsBook>(handle, std::move(sheets));
+    return std::make_unique<XlsBook>(std::move(*book));
 }
 
 } // namespace yw::excel

@@ -271,6 +271,17 @@ private:
         std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
+        // A later write to the same cell wins; only the last write of each cell is kept, so that the used range
+        // below does not count a cell whose text was cleared again.
+        std::vector<Cell> cells;
+        cells.reserve(m_cells.size());
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const Cell &c = m_cells[i];
+            const bool superseded =
+                i + 1 < m_cells.size() && m_cells[i + 1].row == c.row && m_cells[i + 1].column == c.column;
+            if (!superseded && c.string >= 0)
+                cells.push_back(c);
+        }
         s.record(0x0809, bof(0x0010));
         for (const auto &[column, width] : m_widths) {
             Bytes b;
@@ -283,9 +294,7 @@ private:
             s.record(0x007D, b.data);
         }
         int rows = 0, columns = 0;
-        for (const Cell &c : m_cells) {
-            if (c.string < 0)
-                continue;
+        for (const Cell &c : cells) {
             rows = std::max(rows, c.row + 1);
             columns = std::max(columns, c.column + 1);
         }
@@ -296,13 +305,7 @@ private:
         dimensions.u16(columns);
         dimensions.u16(0);
         s.record(0x0200, dimensions.data);
-        for (size_t i = 0; i < m_cells.size(); ++i) {
-            const Cell &c = m_cells[i];
-            // A later write to the same cell wins.
-            if (i + 1 < m_cells.size() && m_cells[i + 1].row == c.row && m_cells[i + 1].column == c.column)
-                continue;
-            if (c.string < 0)
-                continue;
+        for (const Cell &c : cells) {
             Bytes b;
             b.u16(c.row);
             b.u16(c.column);

@@ -173,8 +173,10 @@ std::optional<IniFile> loadIni(const QString &path)
     ini.lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
         ini.lines.removeLast();
+    // Every carriage return before a line break goes: a line written with "\r\r\n" must not keep a "\r" in its
+    // value that a rewrite with single line ends would then drop.
     for (QString &line : ini.lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
     return ini;

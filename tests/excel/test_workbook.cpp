@@ -232,6 +232,39 @@ $wb->close;
     expectCells(*book, 1, {{1, 1, "二"}});
 }
 
+// Shared strings longer than a record go on in CONTINUE records, each starting with a new option byte; many shared
+// strings; numbers and dates in the 1904 date system.
+TEST_F(WorkbookTest, ReadsWriteExcelTextsSplitOverRecords)
+{
+    const QString file = path(QStringLiteral("长文本.xls"));
+    const ToolRun run = perl(R"(
+use utf8;
+use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+$wb->set_1904();
+my $ws = $wb->add_worksheet('长');
+my $date = $wb->add_format(num_format => 'yyyy-mm-dd');
+$ws->write_string(0, 0, 'a' x 9000);
+$ws->write_string(1, 0, ('x' x 8200) . ('中' x 3000) . 'end');
+for my $i (0 .. 2000) { $ws->write_string(2 + $i, 1, "名字$i"); }
+$ws->write_number(3, 2, 7);
+$ws->write_date_time(4, 2, '2024-03-07T00:00:00', $date);
+$wb->close;
+)",
+                             {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->rowCount(0), 2003);
+    EXPECT_EQ(book->cellText(0, 0, 0), QString(9000, u'a'));
+    EXPECT_EQ(book->cellText(0, 1, 0), QString(8200, u'x') + QString(3000, u'中') + QStringLiteral("end"));
+    for (int i : {0, 1, 777, 2000})
+        EXPECT_EQ(book->cellText(0, 2 + i, 1), QStringLiteral("名字%1").arg(i));
+    EXPECT_EQ(book->cellText(0, 3, 2), QStringLiteral("7"));
+    EXPECT_EQ(book->cellText(0, 4, 2), QStringLiteral("2024年3月7日"));
+}
+
 // Forms the two writers above never produce: namespace prefixes, relationship targets from the package root,
 // cells without references, inline and rich strings with phonetic runs, escaped characters, stored formula
 // results, errors and the 1904 date system.
@@ -395,7 +428,7 @@ void expectRows(const CellMap &cells, const std::vector<QStringList> &rows, cons
     EXPECT_EQ(cells.size(), texts) << reader;
 }
 
-TEST_F(WorkbookTest, OurXlsOpensInXlrdParseExcelAndFreeXl)
+TEST_F(WorkbookTest, OurXlsOpensInXlrdParseExcelAndOurReader)
 {
     const auto rows = sampleRows();
     const QString file = path(QStringLiteral("导出.xls"));

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of the fuzz targets into corpus/<target>/. Run once by hand when a target's input form
+changes; the seeds are committed. Needs python3-openpyxl and Spreadsheet::WriteExcel (scripts/setup.sh)."""
+import io, os, struct, subprocess, sys, tempfile, zipfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(target, name, data):
+    folder = os.path.join(here, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode('utf-8')
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+F, E, LF, LE, FOLDER = '■', '◎', '◇', '□', '⊙'
+
+
+def entry(fields, fs=F, es=E):
+    return ''.join(f + fs for f in fields) + es
+
+
+# memo_lists: codec byte, choice byte, stored text.
+memo = {
+    'events': (0, entry(['体检', '去医院', '早去', '2024年3月7日', '3', '1', '待执行', '假']) +
+               entry(['生日', '', '', '2023年12月30日', '0', '0', '已完成', '真'])),
+    'events_short': (0, '会议■内容◎半个■'),
+    'products': (1, entry(['P1', '茶叶', '500克', '盒', '120', '80', FOLDER + '/图片/茶.png', '明前龙井']) +
+                 entry(['P2', '', '', '', '', '', '', ''])),
+    'orders': (2, entry(['D1', '年货', '2024年1月5日', '我', '张三', '300', '200',
+                         entry(['P1', '茶叶', '500克', '盒', '120', '2', '240'], LF, LE) +
+                         entry(['P2', '酒', '', '瓶', '60', '1', '60'], LF, LE)]) +
+               entry(['D2', '', '2023年5月1日', '', '', '', '', ''])),
+    'files': (3, FOLDER + '/合同.doc' + E + '/tmp/别处/照片.jpg' + E + E),
+    'evaluation': (4, '80■ 70■100■-5■abc■66.6■■1e2■'),
+    'categories': (5, '3 1１0 9'),
+}
+for name, (codec, text) in memo.items():
+    put('memo_lists', name, bytes([codec, 3]) + text.encode('utf-8'))
+# The same kind of text as raw UTF-16 units (leading byte 1, odd length).
+put('memo_lists', 'events_utf16', bytes([0, 0, 1]) + memo['events'][1].encode('utf-16-le'))
+
+# child_list: operation, number, target, position, then the list.
+def groups(*numbers):
+    return b''.join(struct.pack('<i', n) for n in numbers)
+put('child_list', 'append', bytes([0, 5, 3, 4]) + groups(1, 2, 3))
+put('child_list', 'insert_before', bytes([3, 7, 2, 2]) + groups(2, 9, 2) + b'\x01\x02')
+put('child_list', 'insert_at', bytes([5, 250, 0x34, 0x12, 1, 9]) + groups(-1, 65536, 4))
+put('child_list', 'remove', bytes([2, 4, 1, 0]) + groups(4, 4, 5, 4))
+
+# settings_file: section index, entry choice, value length, value, then the file in GBK.
+def settings(section, other, value, text, line_end='\r\n'):
+    v = value.encode('utf-8')
+    return bytes([section, other, len(v)]) + v + text.replace('\n', line_end).encode('gbk')
+put('settings_file', 'general', settings(0, 0, '-16777216', '[JMYS]\nSET=255\n\n[ZDTX]\nSET=真\n[SJKML]\nSET=▲数据/缘网簿\n'))
+put('settings_file', 'mail', settings(8, 1, '张三', '[mail]\nname=李四\nmail=li@example.com\nserver=smtp.example.com\nport=465\n', '\n'))
+put('settings_file', 'odd_lines', settings(9, 0, '  新值 ', '[fz\nSET = 旧值 \n[FZ]\nset=1\r\r\n  [ 最近打开 ] x\nSET=\n=\n'))
+put('settings_file', 'empty', settings(3, 0, '假', ''))
+
+# xls_roundtrip: op, row, column, length, text (see the target).
+def cell(op, row, column, text, word_row=False):
+    t = text.encode('utf-8')
+    r = struct.pack('<H', row) if word_row else bytes([row])
+    return bytes([op]) + r + bytes([column, len(t)]) + t
+put('xls_roundtrip', 'cells', cell(0, 0, 0, '姓名') + cell(0, 0, 1, '电话') + cell(0, 1, 0, '张三') +
+    cell(0, 1, 1, '13800000000') + cell(0, 1, 0, '李四') + cell(0x0E, 2, 3, 'x\ny'))
+put('xls_roundtrip', 'cleared', cell(0, 5, 5, 'a') + cell(0, 5, 5, '') + cell(0, 1, 1, 'b'))
+put('xls_roundtrip', 'long', cell(0x30, 0, 0, '长文本😀') + cell(0x80, 700, 2, '远', word_row=True))
+put('xls_roundtrip', 'outside', cell(0x3F, 1, 0, 'x'))
+
+# xls_reader: workbooks written by Spreadsheet::WriteExcel.
+perl = r'''
+use strict; use utf8; use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+my $s = $wb->add_worksheet('人员');
+my $date = $wb->add_format(num_format => 'yyyy-mm-dd');
+my $pct = $wb->add_format(num_format => '0.00%');
+$s->write_string(0, 0, '姓名'); $s->write_string(0, 1, '生日'); $s->write_string(0, 2, '数');
+$s->write_string(1, 0, '张三'); $s->write_number(1, 1, 36526, $date); $s->write_number(1, 2, 0.125, $pct);
+$s->write_number(2, 2, 12345678901); $s->write_formula(2, 0, '="A"&"B"'); $s->write_formula(2, 1, '=1+2');
+$s->write_formula(3, 0, '=1>2'); $s->write_blank(4, 4);
+my $t = $wb->add_worksheet('Sheet2');
+$t->write_string(0, 0, 'x' x 300);
+$wb->close();
+'''
+with tempfile.TemporaryDirectory() as tmp:
+    path = os.path.join(tmp, 'a.xls')
+    subprocess.run(['/usr/bin/perl', '-e', perl, path], check=True)
+    put('xls_reader', 'writeexcel.xls', open(path, 'rb').read())
+
+# xlsx_reader: an openpyxl workbook as parts (the target's own form) and once as a zip.
+import datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = '人员'
+ws['A1'] = '姓名'; ws['B1'] = '生日'; ws['C1'] = '数'
+ws['A2'] = '张三'; ws['B2'] = datetime.date(2000, 1, 1); ws['C2'] = 3.5
+ws['A3'] = True; ws['B3'] = '=1+2'
+ws2 = wb.create_sheet('第二')
+ws2['D4'] = '远处'
+buffer = io.BytesIO()
+wb.save(buffer)
+raw = buffer.getvalue()
+parts = []
+with zipfile.ZipFile(io.BytesIO(raw)) as z:
+    for info in z.infolist():
+        if info.filename.startswith('docProps/') or 'theme' in info.filename:
+            continue
+        parts.append(b'====' + info.filename.encode() + b'\n' + z.read(info))
+put('xlsx_reader', 'openpyxl_parts', b'\n'.join(parts))
+put('xlsx_reader', 'openpyxl.xlsx', raw)
+# A hand-written package with inline strings, a shared formula result and rich text.
+hand = '''====_rels/.rels
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>
+====xl/workbook.xml
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="表" sheetId="1" r:id="rId1"/></sheets></workbook>
+====xl/_rels/workbook.xml.rels
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/s.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="/xl/sharedStrings.xml"/></Relationships>
+====xl/sharedStrings.xml
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>甲</t></si><si><r><t>富</t></r><r><t xml:space="preserve"> 文本</t></r></si></sst>
+====xl/worksheets/s.xml
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>内联</t></is></c><c r="C1" t="str"><f>"x"</f><v>x</v></c></row><row r="3"><c r="AB3" t="s"><v>1</v></c><c t="b"><v>1</v></c><c r="XFD3" t="e"><v>#N/A</v></c></row></sheetData></worksheet>'''
+put('xlsx_reader', 'hand_parts', hand)
