@@ -34,9 +34,12 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
-# Leaks are checked per input; UBSan findings end the run like ASan's.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# UBSan findings end the run like ASan's. Leaks are checked per input, except in the targets that go through libgsf:
+# its allocations reach us through glib, which has no frame pointers, so their stacks are too short to tell libgsf's
+# own known leak (tests/fuzz/lsan.supp) from ours. Those targets are checked for leaks afterwards, over everything
+# the run kept, with full stacks.
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0}"
 export QT_QPA_PLATFORM=offscreen
 failed=0
 for t in "${targets[@]}"; do
@@ -46,15 +49,24 @@ for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t" "$build/artifacts"
     dirs=("$build/corpus/$t" "$seeds")
     [ -d "$root/tests/fuzz/regressions/$t" ] && dirs+=("$root/tests/fuzz/regressions/$t")
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
-             -artifact_prefix="$build/artifacts/$t-")
+    options=(-timeout=10 -rss_limit_mb=4096 -artifact_prefix="$build/artifacts/$t-")
     [ -f "$root/tests/fuzz/$t.dict" ] && options+=(-dict="$root/tests/fuzz/$t.dict")
-    [ -n "${FUZZ_RUNS:-}" ] && options+=(-runs="$FUZZ_RUNS")
+    leaks=1
+    case "$t" in xls_reader | xls_roundtrip) leaks=0 ;; esac
+    runs=()
+    [ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
     log="$build/artifacts/$t.log"
     start=$(date +%s)
-    if "$exe" "${options[@]}" "${dirs[@]}" >"$log" 2>&1; then
-        runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-        echo "fuzz_$t: $runs executions in $(($(date +%s) - start)) s, no fault"
+    ok=1
+    ASAN_OPTIONS="detect_leaks=$leaks" "$exe" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+        "${runs[@]}" "${dirs[@]}" >"$log" 2>&1 || ok=0
+    if [ $ok -eq 1 ] && [ $leaks -eq 0 ]; then
+        ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" "$exe" "${options[@]}" -runs=0 "${dirs[@]}" \
+            >>"$log" 2>&1 || ok=0
+    fi
+    if [ $ok -eq 1 ]; then
+        executed=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | head -1 | grep -o '[0-9]*$' || echo '?')
+        echo "fuzz_$t: $executed executions in $(($(date +%s) - start)) s, no fault"
     else
         echo "fuzz_$t: FAULT after $(($(date +%s) - start)) s; the input is in $build/artifacts/, the log in $log:"
         grep -E 'ERROR|property failed|SUMMARY|runtime error|Test unit written' "$log" | head -20 || tail -30 "$log"

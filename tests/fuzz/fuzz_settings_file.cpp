@@ -1,6 +1,6 @@
 // The settings file "SET.DLL" (a GBK INI file): the fuzzer's bytes are the file, a few leading bytes choose an
-// entry to write. Every reader must cope with any file; a write must read back, leave every other section as it
-// was, and never touch a file that does not decode.
+// entry to write. Every reader must cope with any file; a write must read back and leave every other entry reading
+// as it did.
 
 #include "FuzzInput.h"
 
@@ -72,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool decodes = false;
     GbkCodec::decode(content, &decodes);
-    // The value as a read gives it back: on one line, without surrounding blanks.
+    // The value as a read gives it back: on one line, without surrounding blanks, and through the file's encoding
+    // (a lone surrogate is written as "?").
     value.remove(QLatin1Char('\r'));
     value.remove(QLatin1Char('\n'));
+    bool encodes = false;
+    value = GbkCodec::decode(GbkCodec::encode(value, &encodes));
     while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t'))
         value.remove(0, 1);
     while (!value.isEmpty() && (value.back() == u' ' || value.back() == u'\t'))
         value.chop(1);
-    bool encodes = false;
-    GbkCodec::encode(value, &encodes);
 
     if (!decodes || !encodes) {
         FUZZ_CHECK(fileBytes(path) == content);
