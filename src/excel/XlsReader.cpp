@@ -5,7 +5,7 @@
 // is shown through its cell's format (a date as the program's date text), a logical value as "真" or "假", an error
 // as empty text and a formula as its stored result.
 //
-// A file of an older Excel (BIFF5 and before) and an encrypted file are refused with a reason.
+// A file of an older Excel (BIFF5 and before) and an encrypted file are refused, each with its own reason.
 #include "excel/CellText.h"
 #include "excel/WorkbookFormats.h"
 
@@ -248,6 +248,7 @@ struct Book {
     QHash<int, NumberKind> formats;
     bool date1904 = false;
     bool encrypted = false;
+    bool older = false; // Excel 95 or before: not read
 
     NumberKind kindOfXf(int xf) const
     {
@@ -368,9 +369,20 @@ void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet)
 std::optional<Book> readBook(const QByteArray &data)
 {
     Records globals(data);
-    if (!globals.next() || globals.type != 0x0809 || globals.u16(0) != 0x0600)
+    if (!globals.next())
         return std::nullopt;
     Book book;
+    // BOF records: 0x0809 with the version 0x0600 for BIFF8; BIFF5 has version 0x0500, BIFF2 to 4 other types.
+    if (globals.type == 0x0809 && globals.u16(0) != 0x0600) {
+        book.older = globals.u16(0) < 0x0600;
+        return book.older ? std::optional<Book>(std::move(book)) : std::nullopt;
+    }
+    if (globals.type == 0x0009 || globals.type == 0x0209 || globals.type == 0x0409) {
+        book.older = true;
+        return book;
+    }
+    if (globals.type != 0x0809)
+        return std::nullopt;
     std::vector<quint32> offsets;
     std::vector<QByteArray> sst;
     bool inSst = false;
@@ -458,9 +470,12 @@ private:
 std::unique_ptr<InputBook> openXls(const QString &path, QString *error)
 {
     std::optional<Book> book = readBook(workbookStream(path));
-    const QString reason = !book              ? unreadableReason()
-                           : book->encrypted ? QStringLiteral("文件设有密码保护，请先在Excel中取消密码再导入。")
-                                             : QString();
+    const QString reason =
+        !book             ? unreadableReason()
+        : book->older     ? QStringLiteral("这是Excel 95或更早版本的文件，请先在Excel中另存为“Excel 97-2003 工作簿(*.xls)”"
+                                           "或“Excel 工作簿(*.xlsx)”，再导入。")
+        : book->encrypted ? QStringLiteral("文件设有密码保护，请先在Excel中取消密码再导入。")
+                          : QString();
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;

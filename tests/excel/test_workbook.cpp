@@ -265,6 +265,34 @@ $wb->close;
     EXPECT_EQ(book->cellText(0, 4, 2), QStringLiteral("2024年3月7日"));
 }
 
+// A workbook of Excel 95 (BIFF5) is refused with advice rather than read wrongly; so is an encrypted one.
+TEST_F(WorkbookTest, RefusesOlderAndEncryptedXlsWithTheirReasons)
+{
+    const QString file = path(QStringLiteral("名单.xls"));
+    auto out = bridge.create(BookFormat::Xls);
+    out->writeText(0, 0, QStringLiteral("姓名"));
+    ASSERT_TRUE(out->save(file));
+    const QByteArray bytes = fileBytes(file);
+    const QByteArray bof = QByteArray::fromHex("0908100000060500"); // BOF, BIFF8, workbook globals
+    ASSERT_GE(bytes.indexOf(bof), 0);
+
+    QByteArray older = bytes;
+    older.replace(older.indexOf(bof), bof.size(), QByteArray::fromHex("0908100000050500"));
+    ASSERT_TRUE(writeBytes(file, older));
+    QString error;
+    EXPECT_FALSE(bridge.open(file, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Excel 95"))) << error.toStdString();
+
+    // FILEPASS right after the BOF of the globals, in place of the record that follows it there.
+    QByteArray locked = bytes;
+    const qsizetype next = locked.indexOf(bof) + 4 + 16;
+    locked[next] = char(0x2F);
+    locked[next + 1] = 0;
+    ASSERT_TRUE(writeBytes(file, locked));
+    EXPECT_FALSE(bridge.open(file, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("密码"))) << error.toStdString();
+}
+
 // Forms the two writers above never produce: namespace prefixes, relationship targets from the package root,
 // cells without references, inline and rich strings with phonetic runs, escaped characters, stored formula
 // results, errors and the 1904 date system.
