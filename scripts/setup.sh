@@ -15,6 +15,7 @@ packages=(
     python3 python3-aiosmtpd openssl python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     poppler-utils
+    clang libclang-rt-14-dev
     unicode-cldr-core python3-phonenumbers
 )
 
