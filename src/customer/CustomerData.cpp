@@ -35,10 +35,10 @@ QString productField(const QString &text)
 // The picture reference keeps its "⊙" at the start (the related-files folder) and loses every other separator.
 QString pictureField(const QString &text)
 {
-    const QString trimmed = trimEnd(text);
-    if (trimmed.startsWith(listsep::Folder))
-        return listsep::Folder + listsep::removeSeparators(trimmed.mid(1));
-    return listsep::removeSeparators(trimmed);
+    // Trimmed after the separators go, so that a space before a removed separator does not stay at the end.
+    if (text.startsWith(listsep::Folder))
+        return trimEnd(listsep::Folder + listsep::removeSeparators(text.mid(1)));
+    return trimEnd(listsep::removeSeparators(text));
 }
 
 QString orderField(const QString &text)
