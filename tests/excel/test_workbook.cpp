@@ -47,6 +47,22 @@ protected:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
     const WorkbookBridge &bridge = WorkbookBridge::standard();
+
+    // Runs a Spreadsheet::WriteExcel script on the file and opens what it wrote; none, with the failure reported,
+    // when either step fails.
+    std::unique_ptr<InputBook> writeExcelBook(const char *script, const QString &file) const
+    {
+        const ToolRun run = perl(script, {file});
+        if (run.exitCode != 0) {
+            ADD_FAILURE() << run.err.constData();
+            return nullptr;
+        }
+        QString error;
+        auto book = bridge.open(file, &error);
+        if (!book)
+            ADD_FAILURE() << error.toStdString();
+        return book;
+    }
 };
 
 TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
@@ -170,7 +186,7 @@ wb.save(sys.argv[1])
 TEST_F(WorkbookTest, ReadsTheCellsWriteExcelWrites)
 {
     const QString file = path(QStringLiteral("名单.xls"));
-    const ToolRun run = perl(R"(
+    const auto book = writeExcelBook(R"(
 use utf8;
 use Spreadsheet::WriteExcel;
 my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
@@ -202,11 +218,8 @@ $ws->write_blank(1, 11, $fixed);
 $wb->add_worksheet('第二页')->write_string(1, 1, '二');
 $wb->close;
 )",
-                             {file});
-    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    QString error;
-    const auto book = bridge.open(file, &error);
-    ASSERT_TRUE(book) << error.toStdString();
+                                     file);
+    ASSERT_TRUE(book);
     ASSERT_EQ(book->sheetCount(), 2);
     EXPECT_EQ(book->sheetName(0), QStringLiteral("名单"));
     EXPECT_EQ(book->rowCount(0), 3);
@@ -237,7 +250,7 @@ $wb->close;
 TEST_F(WorkbookTest, ReadsWriteExcelTextsSplitOverRecords)
 {
     const QString file = path(QStringLiteral("长文本.xls"));
-    const ToolRun run = perl(R"(
+    const auto book = writeExcelBook(R"(
 use utf8;
 use Spreadsheet::WriteExcel;
 my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
@@ -251,11 +264,8 @@ $ws->write_number(3, 2, 7);
 $ws->write_date_time(4, 2, '2024-03-07T00:00:00', $date);
 $wb->close;
 )",
-                             {file});
-    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    QString error;
-    const auto book = bridge.open(file, &error);
-    ASSERT_TRUE(book) << error.toStdString();
+                                     file);
+    ASSERT_TRUE(book);
     EXPECT_EQ(book->rowCount(0), 2003);
     EXPECT_EQ(book->cellText(0, 0, 0), QString(9000, u'a'));
     EXPECT_EQ(book->cellText(0, 1, 0), QString(8200, u'x') + QString(3000, u'中') + QStringLiteral("end"));
