@@ -172,6 +172,9 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 MainWindow::~MainWindow()
 {
     m_layoutTimer.stop();
+    // The chooser tells this window when it goes; it must go while the window is still whole, not among the
+    // children QWidget deletes after this destructor.
+    delete m_chooser;
     // A window destroyed without the program's own ending (the session ends, for one) still lets go of the files.
     purgeRelatedFiles();
 }
