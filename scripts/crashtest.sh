@@ -18,10 +18,11 @@ export QT_QPA_PLATFORM=offscreen
 seed="${CRASH_SEED:-$(date +%s)}"
 echo "crash test: $rounds rounds per kind, seed $seed"
 failed=0
-# One line per kind: rounds run, rounds killed after the driver was ready, writes completed before the kills,
-# damaged files (each also told on a line of its own), the mean time of one write and the kind's run time.
+# One line per kind: rounds run, rounds whose driver could not start, rounds killed after the driver was ready,
+# writes completed before the kills, damaged files (each also told on a line of its own), the mean time of one write
+# and the kind's run time.
 for kind in "${kinds[@]}"; do
     "$build/tests/crash/crash_driver" rounds "$kind" "$rounds" "$seed" 2>/dev/null || failed=1
 done
-if [ $failed -eq 0 ]; then echo "no file lost or damaged"; else echo "DAMAGED FILES: see the lines above"; fi
+if [ $failed -eq 0 ]; then echo "no file lost or damaged"; else echo "FAILED: damaged files or rounds that could not start, see the lines above"; fi
 exit $failed

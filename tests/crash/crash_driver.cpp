@@ -496,7 +496,10 @@ int rounds(const QString &kind, int count, quint32 seed)
     const QSet<int> before = reachableIn(kind, fixture);
     QRandomGenerator rng(seed);
     double iterationMs = 100; // refined from the rounds' own "done" times
-    int damaged = 0, midWrite = 0, writesDone = 0;
+    int damaged = 0, notStarted = 0, midWrite = 0, writesDone = 0;
+    // Taken once: once a rebuild replaces this program's file, the running process's own path reads as
+    // "... (deleted)", and no later round could start.
+    const QString driver = QCoreApplication::applicationFilePath();
     QElapsedTimer total;
     total.start();
     for (int round = 1; round <= count; ++round) {
@@ -512,7 +515,7 @@ int rounds(const QString &kind, int count, quint32 seed)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("run"), kind, work, runFolder.path()});
+        child.start(driver, {QStringLiteral("run"), kind, work, runFolder.path()});
         // Wait for "ready", then kill at a moment spread over the next few writes.
         QByteArray out;
         QElapsedTimer clock;
@@ -538,7 +541,7 @@ int rounds(const QString &kind, int count, quint32 seed)
                     .arg(kind)
                     .arg(round)
                     .arg(child.exitCode()));
-            ++damaged;
+            ++notStarted; // no file was written: a fault of the run, not of the store
             continue;
         }
         // The kill moments follow the writes' real length: the mean time per write seen so far, or longer when
@@ -570,15 +573,17 @@ int rounds(const QString &kind, int count, quint32 seed)
         if (count >= 200 && round % 100 == 0 && round < count)
             say(QStringLiteral("%1 ... %2 rounds, %3 damaged").arg(kind).arg(round).arg(damaged));
     }
-    say(QStringLiteral("%1 rounds=%2 killed_mid_run=%3 writes_completed=%4 damaged=%5 write_ms=%6 seconds=%7")
+    say(QStringLiteral("%1 rounds=%2 not_started=%3 killed_mid_run=%4 writes_completed=%5 damaged=%6 write_ms=%7 "
+                       "seconds=%8")
             .arg(kind, -9)
             .arg(count)
+            .arg(notStarted)
             .arg(midWrite)
             .arg(writesDone)
             .arg(damaged)
             .arg(iterationMs, 0, 'f', 1)
             .arg(double(total.elapsed()) / 1000, 0, 'f', 1));
-    return damaged ? 1 : 0;
+    return damaged || notStarted ? 1 : 0;
 }
 
 bool windowKind(const QString &kind)
