@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Input in(data, size);
     std::unique_ptr<yw::OutputBook> out = yw::excel::createXls();
     QMap<std::pair<int, int>, QString> cells;
-    int writtenRows = 0;
     bool outside = false;
     while (!in.empty() && cells.size() < 2000) {
         const uint8_t op = in.byte();
@@ -41,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         }
         cells[{row, column}] = yw::excel::cellLimited(text);
-        writtenRows = std::max(writtenRows, row + 1);
     }
 
     const QString path = fuzz::scratchFolder() + QStringLiteral("/written.xls");
@@ -77,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 FUZZ_CHECK(book->cellText(0, r, c).isEmpty());
         }
     }
-    (void)writtenRows;
     return 0;
 }
