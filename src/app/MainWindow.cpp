@@ -693,12 +693,15 @@ void MainWindow::showAbout()
 
 void MainWindow::quitFromMenu()
 {
+    // An edit in progress is settled first, as the close box does; a failed save keeps the program running.
+    if (!m_ended && !m_editSessions->settlePendingEdit())
+        return;
     endProgram();
 }
 
 void MainWindow::quitFromToolbar()
 {
-    endProgram();
+    quitFromMenu();
 }
 
 void MainWindow::quitFromTray()

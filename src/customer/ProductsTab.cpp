@@ -244,8 +244,9 @@ void ProductsTab::display(int category, bool withEditor)
 
 void ProductsTab::colourRadios()
 {
+    // The caption of the category on display is blue (0xFF0000 in the 0x00BBGGRR form colours are kept in).
     for (int i = 0; i < customer::ProductCategories; ++i)
-        m_radios[i]->setStyleSheet(m_radios[i]->isChecked() ? QStringLiteral("color: #ff0000;")
+        m_radios[i]->setStyleSheet(m_radios[i]->isChecked() ? QStringLiteral("color: #0000ff;")
                                                             : QStringLiteral("color: #000000;"));
 }
 

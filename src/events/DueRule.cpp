@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace yw::due
 {
@@ -55,19 +56,24 @@ QDate occurrenceIn(const QDate &date, int year)
     return QDate(year, date.month(), date.day());
 }
 
-DueKind kindOf(const EventEntry &entry, const QDate &today)
+namespace
+{
+
+// The kind of an entry and the date it is due for (its set date, or for an anniversary the occurrence that counts).
+std::pair<DueKind, QDate> dueOf(const EventEntry &entry, const QDate &today)
 {
     if (entry.status != EventStatus::Pending)
-        return DueKind::None;
+        return {DueKind::None, QDate()};
     const QDate date = text::parseDateText(entry.setDate);
     if (!date.isValid())
-        return DueKind::None;
+        return {DueKind::None, QDate()};
     const qint64 advance = dayCount(entry.advance);
     const qint64 overdue = dayCount(entry.overdue);
     if (!entry.isAnniversary())
-        return kindOfDistance(today.daysTo(date), advance, overdue);
+        return {kindOfDistance(today.daysTo(date), advance, overdue), date};
 
     DueKind best = DueKind::None;
+    QDate bestDate;
     qint64 bestDistance = std::numeric_limits<qint64>::max();
     // The coming occurrence is tried before the past one, so that it wins a tie.
     for (int year : {today.year(), today.year() + 1, today.year() - 1}) {
@@ -79,10 +85,23 @@ DueKind kindOf(const EventEntry &entry, const QDate &today)
         const qint64 distance = k < 0 ? -k : k;
         if (kind != DueKind::None && (distance < bestDistance || (distance == bestDistance && k > 0))) {
             best = kind;
+            bestDate = occurrence;
             bestDistance = distance;
         }
     }
-    return best;
+    return {best, bestDate};
+}
+
+} // namespace
+
+DueKind kindOf(const EventEntry &entry, const QDate &today)
+{
+    return dueOf(entry, today).first;
+}
+
+QDate dueDate(const EventEntry &entry, const QDate &today)
+{
+    return dueOf(entry, today).second;
 }
 
 bool anyDue(const QList<EventEntry> &list, const QDate &today)

@@ -32,6 +32,9 @@ QDate occurrenceIn(const QDate &date, int year);
 // and one late in December is reminded as overdue early in January; of the occurrences that are due the nearest
 // counts (on a tie the coming one). A set date that is no date never reminds.
 DueKind kindOf(const EventEntry &entry, const QDate &today);
+// The day a due entry is due for: its set date, or for an anniversary the occurrence that makes it due (this
+// year's, or last or next year's around the turn of the year). Invalid when the entry is not due.
+QDate dueDate(const EventEntry &entry, const QDate &today);
 
 // True when any entry of a current list is due.
 bool anyDue(const QList<EventEntry> &list, const QDate &today);

@@ -1,11 +1,15 @@
 #include "events/ReminderWindow.h"
 
+#include "common/DateText.h"
+#include "events/DueRule.h"
 #include "tree/TreeItems.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -78,10 +82,14 @@ ReminderWindow::ReminderWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_noMore = new QCheckBox(QStringLiteral("不再自动提醒"));
     m_noMore->setObjectName(QStringLiteral("不再提醒选择框"));
     m_noMore->setToolTip(QStringLiteral("打开数据库时不再自动显示本窗口；仍可从“文件”菜单的“今日提醒”打开"));
+    m_close = new QPushButton(QStringLiteral("关闭"));
+    m_close->setObjectName(QStringLiteral("提醒关闭按钮"));
     boxes->addWidget(m_oncePerDay);
     boxes->addWidget(m_noMore);
     boxes->addStretch(1);
+    boxes->addWidget(m_close);
     layout->addLayout(boxes);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_oncePerDay, &QCheckBox::clicked, this, &ReminderWindow::oncePerDayClicked);
     connect(m_noMore, &QCheckBox::clicked, this, &ReminderWindow::noMoreClicked);
 
@@ -107,7 +115,19 @@ QString ReminderWindow::detailsOf(const EventEntry &event)
            QStringLiteral("\r\n【策略方法】：") + event.strategy;
 }
 
-void ReminderWindow::fill(const QList<ReminderEntry> &entries)
+QString ReminderWindow::dateCell(const ReminderEntry &entry, const QDate &today)
+{
+    if (!entry.event.isAnniversary() || !today.isValid())
+        return entry.event.setDate;
+    const QDate due = due::dueDate(entry.event, today);
+    if (!due.isValid() || due == text::parseDateText(entry.event.setDate))
+        return entry.event.setDate;
+    const int offset = due.year() - today.year();
+    const QString when = offset == 0 ? QStringLiteral("今年") : offset > 0 ? QStringLiteral("明年") : QStringLiteral("去年");
+    return entry.event.setDate + QStringLiteral("（%1：%2）").arg(when, text::dateText(due));
+}
+
+void ReminderWindow::fill(const QList<ReminderEntry> &entries, const QDate &today)
 {
     m_entries = entries;
     {
@@ -116,7 +136,7 @@ void ReminderWindow::fill(const QList<ReminderEntry> &entries)
         QList<QTreeWidgetItem *> items;
         for (const ReminderEntry &e : entries) {
             auto *item =
-                new QTreeWidgetItem(QStringList{e.name, QString(), e.event.subject, e.kindText(), e.event.setDate,
+                new QTreeWidgetItem(QStringList{e.name, QString(), e.event.subject, e.kindText(), dateCell(e, today),
                                                 e.event.isAnniversary() ? QStringLiteral("是") : QString()});
             item->setIcon(0, genderIcon(e.gender));
             item->setData(0, NumberRole, e.itemNumber);
@@ -162,6 +182,15 @@ void ReminderWindow::onDoubleClicked(QTreeWidgetItem *item)
     select(m_list->indexOfTopLevelItem(item) + 1);
     if (m_current)
         Q_EMIT personRequested(m_entries[m_current - 1].itemNumber);
+}
+
+void ReminderWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool ReminderWindow::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QDate;
+class QKeyEvent;
+class QPushButton;
 class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,8 +30,10 @@ public:
     QCheckBox *oncePerDayBox() const { return m_oncePerDay; }
     QCheckBox *noMoreBox() const { return m_noMore; }
 
-    // One row per entry, in order; the first row is selected and its details shown.
-    void fill(const QList<ReminderEntry> &entries);
+    // One row per entry, in order; the first row is selected and its details shown. An anniversary's date cell
+    // gives, beside the day it was entered, the day it is due for as of `today`.
+    void fill(const QList<ReminderEntry> &entries, const QDate &today = QDate());
+    static QString dateCell(const ReminderEntry &entry, const QDate &today);
     // 1-based, 0 for none.
     int currentRow() const { return m_current; }
     // Deselects the list, empties the details and clears the marks.
@@ -47,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onCurrentItemChanged(QTreeWidgetItem *item);
@@ -57,6 +63,7 @@ private:
     QTextEdit *m_details = nullptr;
     QCheckBox *m_oncePerDay = nullptr;
     QCheckBox *m_noMore = nullptr;
+    QPushButton *m_close = nullptr;
     QList<ReminderEntry> m_entries;
     int m_current = 0;
 };

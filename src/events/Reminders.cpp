@@ -157,7 +157,7 @@ void Reminders::fillWindow()
 {
     if (m_workspace.settings().readLogical(SettingKey::ReminderOncePerDay))
         writeStamp();
-    m_window->fill(m_book.entries());
+    m_window->fill(m_book.entries(), m_workspace.clock().today());
 }
 
 void Reminders::writeStamp()

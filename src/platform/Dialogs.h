@@ -9,7 +9,8 @@ namespace yw
 {
 
 enum class MessageIcon { None, Information, Question, Warning, Stop };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: a question whose "是" cannot be undone, so Enter answers "否".
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // Who protects an existing file named in a save dialog: the dialog asks before replacing it, or the caller

@@ -125,6 +125,13 @@ SearchPage::SearchPage(QWidget *parent) : MainPage(Page::Search, QStringLiteral(
     for (int column = 0; column < int(ColumnWidths.size()); ++column)
         m_results->setColumnWidth(column, ColumnWidths[size_t(column)]);
     layout->addWidget(m_results, 1);
+    // Said in the result area when a search ran to its end without a hit.
+    m_nothingFound = new QLabel(QStringLiteral("没有找到符合条件的人员。"));
+    m_nothingFound->setObjectName(QStringLiteral("搜索无结果标签"));
+    m_nothingFound->setTextFormat(Qt::PlainText);
+    m_nothingFound->setAlignment(Qt::AlignCenter);
+    m_nothingFound->hide();
+    layout->addWidget(m_nothingFound);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -181,6 +188,7 @@ void SearchPage::clearResults()
 {
     const QSignalBlocker quiet(m_results);
     m_results->clear();
+    m_nothingFound->hide();
 }
 
 void SearchPage::start()
@@ -237,10 +245,12 @@ void SearchPage::runSlice()
         addRows(m_run->takeRows());
     }
     m_longestSlice = std::max(m_longestSlice, elapsed.elapsed());
-    if (more)
+    if (more) {
         m_slices->start();
-    else
-        stop();
+        return;
+    }
+    stop();
+    m_nothingFound->setVisible(m_results->topLevelItemCount() == 0);
 }
 
 void SearchPage::addRows(const QList<search::ResultRow> &rows)

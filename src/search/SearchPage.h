@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -69,6 +70,7 @@ private:
     QPushButton *m_clearButton = nullptr;
     std::array<QRadioButton *, SearchScopeCount> m_scopes{};
     QTreeWidget *m_results = nullptr;
+    QLabel *m_nothingFound = nullptr;
     QTimer *m_slices = nullptr;
     // Kept from one search to the next and brought up to date by each, so that a search reads only what changed.
     LiveDirectory m_directory;

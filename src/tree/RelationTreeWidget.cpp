@@ -70,7 +70,9 @@ void RelationTreeWidget::mousePressEvent(QMouseEvent *event)
     QTreeWidgetItem *before = currentItem();
     QTreeWidget::mousePressEvent(event);
     QTreeWidgetItem *after = currentItem();
-    if (event->button() == Qt::LeftButton && after && after != before)
+    // A click on the item the keyboard already selected counts too: the pages may still show the person the
+    // selection left (the receiver ignores a person already shown).
+    if (event->button() == Qt::LeftButton && after && (after != before || itemAt(pos) == after))
         Q_EMIT mouseSelectionChanged(after);
 }
 

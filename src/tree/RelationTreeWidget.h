@@ -32,7 +32,7 @@ public:
     bool isOnLabel(QTreeWidgetItem *item, const QPoint &pos) const;
 
 Q_SIGNALS:
-    // A left click made another item current.
+    // A left click made an item current, or landed on the current item.
     void mouseSelectionChanged(QTreeWidgetItem *current);
     // A right click on an item's icon or caption; the item has been made current first.
     void itemRightClicked(QTreeWidgetItem *item, const QPoint &globalPos);

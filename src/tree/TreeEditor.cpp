@@ -292,9 +292,8 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
 {
     BusyFrozen busy(m_view);
     // A caption holds at most the field's 30 bytes: cut here, so that the tree shows what is stored.
-    QString name = text::cutToByteLength(text::trimLine(text), 30);
-    if (name.isEmpty())
-        name = QStringLiteral("未命名");
+    const QString typed = text::cutToByteLength(text::trimLine(text), 30);
+    const QString name = typed.isEmpty() ? QStringLiteral("未命名") : typed;
     const int image = TreeModel::imageOf(item);
     const QString gender = image >= 6   ? Gender::Group
                            : image == 2 ? Gender::Female
@@ -312,6 +311,10 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
             ok = record && m_tree.writeChildren(record->number, childlist::append(record->children, number)) &&
                  m_tree.addRecord(number, name, gender);
         }
+        // A person named in the tree starts with that name as "姓名", so that pages, exports and mail greet
+        // someone; a later rename in the tree leaves "姓名" alone.
+        if (ok && gender != Gender::Group && !typed.isEmpty())
+            ok = m_tree.writeName(number, name);
         ok = ok && tx.commit();
     }
     if (!ok) {
@@ -643,8 +646,21 @@ void TreeEditor::deleteBranch()
     }
     const int n = TreeModel::numberOf(target);
     const bool person = !TreeModel::isGroupItem(target);
-    BusyFrozen busy(m_view);
     const int parent = parentNumber(target);
+    // A branch that takes more than its own item with it is removed only after a question that names what goes;
+    // records still listed elsewhere stay and are not counted.
+    const BranchLoss loss = m_tree.lossOfUnlink(parent, n);
+    if (loss.known && loss.persons + loss.groups > 1) {
+        const QString text = QStringLiteral("删除“%1”这个分支将同时删除%2个人员和%3个分组（在别处也有链接的不计在内），"
+                                            "删除后无法恢复。确定要删除吗？")
+                                 .arg(target->text(0))
+                                 .arg(loss.persons)
+                                 .arg(loss.groups);
+        if (m_window.dialogs().message(Dialogs::questionTitle(), text, MessageIcon::Question,
+                                       MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
+            return;
+    }
+    BusyFrozen busy(m_view);
     QByteArray list;
     {
         // The unlink and the sweep of what it left unreachable are one transaction: a process ended between them

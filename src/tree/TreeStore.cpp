@@ -98,6 +98,11 @@ bool TreeStore::writeGender(int number, const QString &gender)
     return write(number, Field::GenderField, gender);
 }
 
+bool TreeStore::writeName(int number, const QString &name)
+{
+    return write(number, Field::Name, name);
+}
+
 bool TreeStore::addRecord(int number, const QString &caption, const QString &gender, int topPosition)
 {
     std::vector<std::pair<QString, QVariant>> values = {
@@ -220,22 +225,22 @@ RestoredCut TreeStore::restoreRecordedCut()
     return cut ? restoreCut(*cut) : RestoredCut{};
 }
 
-int TreeStore::sweepUnreachable()
+namespace
 {
-    struct Row {
-        int number;
-        int top;
-        QByteArray children;
-    };
-    std::vector<Row> rows;
-    rows.reserve(size_t(m_store.recordCount()));
-    if (!m_store.scan({Field::ItemNumber, Field::TopPosition, Field::Children}, [&](const ScanRow &r) {
-            rows.push_back({r.integer(0), r.integer(1), r.bytes(2)});
-            return true;
-        }))
-        return -1;
 
-    // A number stands for the first record that carries it; so does a top-level position.
+// The tree fields a reachability walk needs, one entry per record in record order.
+struct WalkRow {
+    int number;
+    int top;
+    QByteArray children;
+    bool group;
+};
+
+// Which entries of `rows` are reachable from the top level. A number stands for the first record that carries
+// it, and so does a top-level position. The listing of `skipChild` under `skipParent` (or, for skipParent -1, its
+// top-level position) is left out, as though it had been unlinked already.
+std::vector<bool> reachableRows(const std::vector<WalkRow> &rows, int skipParent = 0, int skipChild = 0)
+{
     QHash<int, int> firstWithNumber;
     QHash<int, int> firstAtPosition;
     int lastPosition = 0;
@@ -250,27 +255,82 @@ int TreeStore::sweepUnreachable()
     std::deque<int> queue;
     for (int p = 1; p <= lastPosition; ++p) {
         const auto it = firstAtPosition.constFind(p);
-        if (it != firstAtPosition.cend() && !reachable.contains(rows[size_t(*it)].number)) {
-            reachable.insert(rows[size_t(*it)].number);
-            queue.push_back(rows[size_t(*it)].number);
+        if (it == firstAtPosition.cend())
+            continue;
+        const int number = rows[size_t(*it)].number;
+        if (skipParent == -1 && number == skipChild)
+            continue;
+        if (!reachable.contains(number)) {
+            reachable.insert(number);
+            queue.push_back(number);
         }
     }
     // Each number is followed once, so cycles in the child lists end.
     while (!queue.empty()) {
-        const auto it = firstWithNumber.constFind(queue.front());
+        const int number = queue.front();
         queue.pop_front();
+        const auto it = firstWithNumber.constFind(number);
         if (it == firstWithNumber.cend())
             continue;
-        for (int child : childlist::decode(rows[size_t(*it)].children))
+        for (int child : childlist::decode(rows[size_t(*it)].children)) {
+            if (number == skipParent && child == skipChild)
+                continue;
             if (!reachable.contains(child)) {
                 reachable.insert(child);
                 queue.push_back(child);
             }
+        }
     }
+    // Only the first record with a number is reached through it; later copies count as unreachable.
+    std::vector<bool> result(rows.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i)
+        result[i] = reachable.remove(rows[i].number);
+    return result;
+}
+
+bool readWalkRows(PersonStore &store, std::vector<WalkRow> &rows)
+{
+    rows.clear();
+    rows.reserve(size_t(store.recordCount()));
+    return store.scan({Field::ItemNumber, Field::TopPosition, Field::Children, Field::GenderField},
+                        [&](const ScanRow &r) {
+                            rows.push_back({r.integer(0), r.integer(1), r.bytes(2), r.text(3) == Gender::Group});
+                            return true;
+                        });
+}
+
+} // namespace
+
+BranchLoss TreeStore::lossOfUnlink(int parent, int number)
+{
+    BranchLoss loss;
+    std::vector<WalkRow> rows;
+    if (!readWalkRows(m_store, rows))
+        return loss;
+    const std::vector<bool> before = reachableRows(rows);
+    const std::vector<bool> after = reachableRows(rows, parent, number);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!before[i] || after[i])
+            continue;
+        if (rows[i].group)
+            ++loss.groups;
+        else
+            ++loss.persons;
+    }
+    loss.known = true;
+    return loss;
+}
+
+int TreeStore::sweepUnreachable()
+{
+    std::vector<WalkRow> rows;
+    if (!readWalkRows(m_store, rows))
+        return -1;
+    const std::vector<bool> reachable = reachableRows(rows);
 
     int removed = 0;
     for (int i = 0; i < int(rows.size()); ++i) {
-        if (reachable.remove(rows[size_t(i)].number))
+        if (reachable[size_t(i)])
             continue;
         if (!m_store.goTo(i + 1) || !m_store.markDeleted())
             return -1;

@@ -38,6 +38,13 @@ struct RestoredCut {
     int beforeNumber = 0; // a child: the sibling it was put before; 0 when it was appended
 };
 
+// What removing one listing would take with it: the persons and groups that nothing else reaches any more.
+struct BranchLoss {
+    bool known = false; // false when the records could not be read
+    int persons = 0;
+    int groups = 0;
+};
+
 // The relationship tree as it is encoded in the records: "项目编号", "顶层位置号", "子项编号数据", "项目名称" and
 // "性别". Every operation here changes the store only; the tree widget follows with the instance update rules.
 // Records are found the way FindRecord finds them, so the store's current record moves.
@@ -68,6 +75,7 @@ public:
     bool writeChildren(int number, const QByteArray &list);
     bool writeCaption(int number, const QString &caption);
     bool writeGender(int number, const QString &gender);
+    bool writeName(int number, const QString &name); // "姓名", which the pages own
     // Appends a record with just these tree fields (topPosition 0 for a record that is not top-level), and raises
     // the file's highest number to it.
     bool addRecord(int number, const QString &caption, const QString &gender, int topPosition = 0);
@@ -91,6 +99,9 @@ public:
     // Removes every record that cannot be reached from the top level through the child lists, and every later
     // record that repeats the number of a reachable one. Returns the number of records removed, -1 on failure.
     int sweepUnreachable();
+    // What unlinking `number` from `parent` (-1: closing its top-level position) and sweeping would remove, the
+    // item itself included; records still reached another way are not counted. Writes nothing.
+    BranchLoss lossOfUnlink(int parent, int number);
 
 private:
     bool write(int number, const QString &field, const QVariant &value);

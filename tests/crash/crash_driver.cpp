@@ -222,6 +222,7 @@ int runWindow(const QString &kind, const QString &path, const QString &folder)
             if (i > Branches)
                 return 0;
             ok = group && w.expand(group) && w.select(group->child(0));
+            w.h.dialogs.messageAnswers.push_back(MessageAnswer::Yes); // the question before a branch goes
             w.editor().deleteBranch();
             ok = ok && group->childCount() == (i < Branches ? Branches - i : 0);
         }

@@ -302,7 +302,7 @@ TEST_F(ProductsGui, AddingToAnotherCategorySwitchesTheDisplay)
 {
     openProducts({{QStringLiteral("经销商品"), "J1■文具■■■■■■■◎"}});
     EXPECT_TRUE(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->isChecked());
-    EXPECT_EQ(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->styleSheet(), "color: #ff0000;");
+    EXPECT_EQ(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->styleSheet(), "color: #0000ff;"); // 0xFF0000 as 0x00BBGGRR
     type("商品名称编辑框", QStringLiteral("纸张"));
     type("商品成本编辑框", "3");
     type("商品报价编辑框", "5");

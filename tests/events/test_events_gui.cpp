@@ -404,7 +404,7 @@ TEST_F(EventsGui, TheWindowListsTheDueEventsOfEveryone)
     ASSERT_TRUE(window);
     QTreeWidget *rows = window->list();
     ASSERT_EQ(rows->topLevelItemCount(), 3);
-    const QStringList expected[] = {{"张三", "√", "生日", "今日事务", "1990年5月20日", "是"},
+    const QStringList expected[] = {{"张三", "√", "生日", "今日事务", "1990年5月20日（今年：2024年5月20日）", "是"},
                                     {"李四", "", "今天", "今日事务", "2024年5月20日", ""},
                                     {"张三", "", "后天", "提前提醒", "2024年5月22日", ""}};
     for (int row = 0; row < 3; ++row) {
@@ -436,6 +436,48 @@ TEST_F(EventsGui, TheWindowListsTheDueEventsOfEveryone)
     EXPECT_FALSE(h.window().state().databaseOpen);
     EXPECT_FALSE(reminderWindow());
     EXPECT_EQ(status(), "");
+}
+
+TEST_F(EventsGui, TheWindowClosesByItsButtonAndByEsc)
+{
+    for (const char *how : {"button", "Esc"}) {
+        open(makeDatabase({event("今天", Today)}));
+        ReminderWindow *window = reminderWindow();
+        ASSERT_TRUE(window) << how;
+        if (QByteArray(how) == "button") {
+            w<QPushButton>("提醒关闭按钮")->click();
+        } else {
+            window->activateWindow();
+            QTest::keyClick(window->list(), Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_FALSE(reminderWindow()) << how;
+        EXPECT_TRUE(h.window().state().databaseOpen) << how;
+    }
+}
+
+TEST(ReminderWindowDates, AnAnniversaryShowsTheDayItIsDueFor)
+{
+    struct Case {
+        QDate set, today;
+        bool anniversary;
+        QString cell;
+    };
+    const Case cases[] = {
+        {QDate(2015, 6, 1), QDate(2026, 5, 30), true, "2015年6月1日（今年：2026年6月1日）"},
+        {QDate(2015, 1, 2), QDate(2026, 12, 30), true, "2015年1月2日（明年：2027年1月2日）"},
+        {QDate(2015, 12, 30), QDate(2027, 1, 2), true, "2015年12月30日（去年：2026年12月30日）"},
+        {QDate(2016, 2, 29), QDate(2027, 2, 27), true, "2016年2月29日（今年：2027年2月28日）"},
+        {QDate(2026, 6, 1), QDate(2026, 5, 30), true, "2026年6月1日"},  // entered this year
+        {QDate(2026, 6, 1), QDate(2026, 5, 30), false, "2026年6月1日"}, // not an anniversary
+    };
+    for (const Case &c : cases) {
+        ReminderEntry entry;
+        entry.event = event("纪念", c.set, EventStatus::Pending, "5");
+        entry.event.overdue = "5";
+        entry.event.anniversary = c.anniversary ? "真" : "假";
+        EXPECT_EQ(ReminderWindow::dateCell(entry, c.today), c.cell) << c.cell.toStdString();
+    }
 }
 
 TEST_F(EventsGui, DeletingTheOnlyDueEventClosesTheWindow)

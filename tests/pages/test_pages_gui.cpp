@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -358,6 +359,10 @@ TEST_F(PagesGui, EndingTheProgramWithUnsavedChangesAsksBeforeTheDatabaseCloses)
     };
     const std::vector<Case> cases = {
         {"close box", [](MainWindow &window) { window.close(); }, Question},
+        {"menu 退出", [](MainWindow &window) { window.findChild<QAction *>(QStringLiteral("退出"))->trigger(); },
+         Question},
+        {"toolbar 退出",
+         [](MainWindow &window) { window.findChild<QAction *>(QStringLiteral("工具条退出"))->trigger(); }, Question},
         {"tray 退出", [](MainWindow &window) { window.quitFromTray(); }, QStringLiteral("数据已修改，请问是否保存？")},
     };
     for (const Case &c : cases) {

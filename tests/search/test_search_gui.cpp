@@ -11,6 +11,7 @@
 #include "tree/TreeStore.h"
 #include "workspace/AppState.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +172,27 @@ TEST_F(SearchGui, ListsEveryPathAndGoesToTheChosenOne)
     h.window().showPage(Page::Search);
     h.find<QPushButton>("清空搜索按钮")->click();
     EXPECT_EQ(results()->topLevelItemCount(), 0);
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+TEST_F(SearchGui, ASearchWithoutHitsSaysSoInTheResultArea)
+{
+    openNetwork();
+    QLabel *nothing = h.find<QLabel>("搜索无结果标签");
+    search("无此人");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(results()->topLevelItemCount(), 0);
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_TRUE(nothing->text().startsWith("没有找到"));
+    // A search with hits, and clearing the list, take the words away.
+    search("李四");
+    EXPECT_FALSE(nothing->isVisible());
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(nothing->isVisible());
+    search("无此人");
+    ASSERT_TRUE(waitUntilIdle());
+    h.find<QPushButton>("清空搜索按钮")->click();
+    EXPECT_FALSE(nothing->isVisible());
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 

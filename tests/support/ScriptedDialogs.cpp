@@ -61,7 +61,8 @@ MessageAnswer ScriptedDialogs::message(const QString &title, const QString &text
     if (auto answer = takeFront(messageAnswers))
         return *answer;
     ++unexpected;
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo ? MessageAnswer::No
+                                                                                     : MessageAnswer::Cancel;
 }
 
 std::optional<QString> ScriptedDialogs::password(const QString &, const QString &label)

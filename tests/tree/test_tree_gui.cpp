@@ -262,7 +262,7 @@ TEST_F(TreeGui, AddingAChildUpdatesEveryInstance)
     EXPECT_EQ(there->childCount(), 1);
     EXPECT_EQ(storedChildren(9), std::vector<int>{10});
     ASSERT_TRUE(store().findRecord(10));
-    EXPECT_EQ(store().read(Field::Name).toString(), QString());
+    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("小小李")); // "姓名" starts as the caption
     EXPECT_EQ(store().read(Field::GenderField).toString(), Gender::Male);
     EXPECT_EQ(h.window().state().currentItemNumber, 10);
 
@@ -403,6 +403,7 @@ TEST_F(TreeGui, DeletingABranchKeepsWhatIsStillReachable)
                                                   {11, "共享的孩子", Male, 0, {}}}));
     QTreeWidgetItem *doomed = item({QStringLiteral("我"), QStringLiteral("要删的组")});
     select(doomed);
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
     editor().deleteBranch();
     EXPECT_EQ(captionsUnder(tree()->topLevelItem(0)), QStringList{QStringLiteral("留下的组")});
     std::vector<int> left;
@@ -414,6 +415,39 @@ TEST_F(TreeGui, DeletingABranchKeepsWhatIsStillReachable)
     select(tree()->topLevelItem(0));
     editor().deleteBranch();
     EXPECT_EQ(h.dialogs.lastText(), QStringLiteral("首项目不支持删除。"));
+}
+
+TEST_F(TreeGui, DeletingABranchOfSeveralItemsAsksFirstAndNamesWhatGoes)
+{
+    open(makeDatabase(QStringLiteral("ask.edb"), {{1, "我", Male, 1, {2, 3, 4, 5}},
+                                                  {2, "客户组", Group, 0, {6, 7, 8}},
+                                                  {3, "空组", Group, 0, {}},
+                                                  {4, "单人", Male, 0, {}},
+                                                  {5, "挂一个共享的组", Group, 0, {8}},
+                                                  {6, "甲", Male, 0, {}},
+                                                  {7, "乙子组", Group, 0, {9}},
+                                                  {8, "共享的人", Female, 0, {}},
+                                                  {9, "丙", Male, 0, {}}}));
+    QTreeWidgetItem *me = tree()->topLevelItem(0);
+    // More than the one item goes: the question names the persons and groups, defaults to "否", and "否" keeps all.
+    select(item({QStringLiteral("我"), QStringLiteral("客户组")}));
+    h.dialogs.messageAnswers.push_back(MessageAnswer::No);
+    editor().deleteBranch();
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages.back().buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("2个人员和2个分组"))) << h.dialogs.lastText().toStdString();
+    EXPECT_EQ(store().recordCount(), 9);
+    EXPECT_EQ(captionsUnder(me).size(), 4);
+    // A single person, an empty group, and a group whose only member is listed elsewhere go without a question.
+    for (const char *caption : {"单人", "空组", "挂一个共享的组"}) {
+        h.dialogs.clearRecords();
+        select(item({QStringLiteral("我"), QString::fromUtf8(caption)}));
+        editor().deleteBranch();
+        EXPECT_TRUE(h.dialogs.messages.empty()) << caption;
+        EXPECT_FALSE(captionsUnder(me).contains(QString::fromUtf8(caption))) << caption;
+    }
+    EXPECT_EQ(store().recordCount(), 6);
+    EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 
 TEST_F(TreeGui, MenuEntriesFollowTheClipboardAndTheItem)
@@ -489,6 +523,10 @@ TEST_F(TreeGui, MouseSelectionShowsAPersonKeyboardSelectionDoesNot)
     settle();
     EXPECT_EQ(tree()->currentItem(), root->child(2));
     EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    // A click on the item the keyboard selected shows that person.
+    click(root->child(2));
+    EXPECT_EQ(h.window().state().currentItemNumber, 6);
+    EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我/李四"));
 }
 
 TEST_F(TreeGui, GoToPathLoadsAndOpensTheWay)
@@ -636,6 +674,7 @@ TEST_F(TreeGui, InstancesFollowEveryChangeOfTheTree)
     EXPECT_EQ(model().instancesOf(10).first()->text(0), QStringLiteral("新人"));
     // Deleting a branch forgets its items.
     select(groupB);
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
     editor().deleteBranch();
     EXPECT_EQ(model().instancesOf(9).size(), 1);
     EXPECT_TRUE(model().instancesOf(10).isEmpty());
@@ -738,6 +777,7 @@ TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
     ASSERT_EQ(h.window().state().currentItemNumber, 9);
     editor().copyItem();
     select(group); // with the keyboard: the pages keep showing 老九
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
     editor().deleteBranch();
     ASSERT_FALSE(store().findRecord(9));
 
@@ -757,12 +797,36 @@ TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
     QPushButton *modify = h.find<QPushButton>(QStringLiteral("一般信息修改按钮"));
     QTest::mouseClick(modify, Qt::LeftButton);
     QLineEdit *name = h.find<QLineEdit>(QStringLiteral("姓名编辑框1"));
-    EXPECT_EQ(name->text(), QString());
+    EXPECT_EQ(name->text(), QStringLiteral("新人")); // named in the tree: "姓名" starts as the caption
     name->setText(QStringLiteral("新人的名字"));
     QTest::mouseClick(modify, Qt::LeftButton);
     ASSERT_TRUE(store().findRecord(10));
     EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("新人的名字"));
     EXPECT_EQ(store().recordCount(), 3); // 1, 8 and 10
+}
+
+TEST_F(TreeGui, APersonNamedInTheTreeStartsWithThatNameWhichALaterRenameLeavesAlone)
+{
+    open(makeDatabase(QStringLiteral("names.edb"), {{1, "我", Male, 1, {}}}));
+    select(tree()->topLevelItem(0));
+    editor().addChild(TreeEditor::AddKind::Female);
+    typeCaption(QStringLiteral("王芳"));
+    select(tree()->topLevelItem(0));
+    editor().addChild(TreeEditor::AddKind::Group);
+    typeCaption(QStringLiteral("同学"));
+    QTreeWidgetItem *person = item({QStringLiteral("我"), QStringLiteral("王芳")});
+    ASSERT_NE(person, nullptr);
+    const int number = TreeModel::numberOf(person);
+    ASSERT_TRUE(store().findRecord(number));
+    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("王芳"));
+    ASSERT_TRUE(store().findRecord(TreeModel::numberOf(item({QStringLiteral("我"), QStringLiteral("同学")}))));
+    EXPECT_EQ(store().read(Field::Name).toString(), QString()); // a group has no "姓名"
+    select(person);
+    editor().rename();
+    typeCaption(QStringLiteral("芳芳"));
+    ASSERT_TRUE(store().findRecord(number));
+    EXPECT_EQ(store().read(Field::ItemName).toString(), QStringLiteral("芳芳"));
+    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("王芳"));
 }
 
 TEST_F(TreeGui, ItemNumbersAreNeverReusedWithinAFile)
@@ -774,6 +838,7 @@ TEST_F(TreeGui, ItemNumbersAreNeverReusedWithinAFile)
     editor().addChild(TreeEditor::AddKind::Male);
     typeCaption(QStringLiteral("甲"));
     select(group);
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
     editor().deleteBranch(); // takes 2 and the new 3 away
     // Reopening the file does not forget the highest number handed out.
     open(path);
