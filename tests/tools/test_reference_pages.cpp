@@ -245,6 +245,9 @@ TEST(ReferencePages, CorrectedRowsReadAsCheckedAndRetiredOnesAreGone)
         {0, {u"巴勒斯坦Palestine", u"耶路撒冷Jerusalem（宣布的首都）、拉姆安拉Ramallah（政府所在地）"}},
         {0, {u"斯威士兰Eswatini", u"姆巴巴内Mbabane（行政首都）、洛班巴Lobamba（王室和立法首都）"}},
         {0, {u"玻利维亚Bolivia", u"苏克雷Sucre（宪法首都）、拉巴斯La Paz（政府所在地）"}},
+        {0,
+         {u"斯里兰卡Sri Lanka",
+          u"科伦坡Colombo（行政和司法首都）、斯里贾亚瓦德纳普拉科特Sri Jayewardenepura Kotte（立法首都）"}},
         {1, {u"科索沃", u"00383"}},
         {1, {u"库拉索", u"00599"}},
     };
