@@ -11,7 +11,8 @@ import sys
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-spec = importlib.util.spec_from_file_location("make_reference_pages", os.path.join(ROOT, "scripts", "make_reference_pages.py"))
+SCRIPT = os.path.join(ROOT, "scripts", "make_reference_pages.py")
+spec = importlib.util.spec_from_file_location("make_reference_pages", SCRIPT)
 generator = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(generator)
 
