@@ -99,7 +99,7 @@ const std::vector<PageCase> &pageCases()
          u"国际区号.htm",
          u"国际长途区号",
          {u"国家或地区", u"区号"},
-         6,
+         7,
          {{u"中国", u"0086", u"香港", u"00852"},
           {u"澳门", u"00853", u"台湾", u"00886"},
           {u"美国", u"001"},
@@ -205,6 +205,108 @@ TEST(ReferencePages, AreaCodesOpenWithThirtyOneWorkingLinksMunicipalitiesFirst)
         EXPECT_EQ(html.count(QStringLiteral("<a name=\"%1\">").arg(target)), 1) << target.toStdString();
     // Taiwan, Hong Kong and Macao have no area codes of the mainland network.
     EXPECT_FALSE(html.contains(QStringLiteral("香港特别行政区")));
+}
+
+// Rows that were once wrong or out of date, each as it must read now, and texts no page may carry any more.
+struct RowCase {
+    int page;
+    std::vector<const char16_t *> cells;
+};
+
+TEST(ReferencePages, CorrectedRowsReadAsCheckedAndRetiredOnesAreGone)
+{
+    static const std::vector<RowCase> present = {
+        // Local networks merged into Shenyang's and Guiyang's area codes, with their counties.
+        {4, {u"抚顺市", u"", u"024"}},
+        {4, {u"抚顺县", u"", u"024"}},
+        {4, {u"铁岭市", u"", u"024"}},
+        {4, {u"开原市", u"", u"024"}},
+        {4, {u"本溪市", u"", u"024"}},
+        {4, {u"桓仁满族自治县", u"", u"024"}},
+        {4, {u"遵义市", u"563000", u"0851"}},
+        {4, {u"仁怀市", u"", u"0851"}},
+        {4, {u"安顺市", u"", u"0851"}},
+        {4, {u"紫云苗族布依族自治县", u"", u"0851"}},
+        {4, {u"湘潭市", u"411100", u"0731"}},
+        // Places whose network is not their prefecture's.
+        {4, {u"乌苏市", u"", u"0992"}},
+        {4, {u"独山子区", u"", u"0992"}},
+        {4, {u"沙湾市", u"", u"0993"}},
+        {4, {u"公主岭市", u"", u"0434"}},
+        // Divisions created or renamed since the end of 2020, under their current names.
+        {4, {u"临平区", u"", u"0571"}},
+        {4, {u"钱塘区", u"", u"0571"}},
+        {4, {u"会理市", u"", u"0834"}},
+        {4, {u"横州市", u"", u"0771"}},
+        {4, {u"白杨市", u"", u""}},
+        {3, {u"中国邮政客服", u"11185"}},
+        {3, {u"邮政速递物流(EMS)", u"11183"}},
+        {2, {u"内蒙古自治区", u"内蒙古", u"呼和浩特市"}},
+        {0, {u"巴勒斯坦Palestine", u"耶路撒冷Jerusalem（宣布的首都）、拉姆安拉Ramallah（政府所在地）"}},
+        {0, {u"斯威士兰Eswatini", u"姆巴巴内Mbabane（行政首都）、洛班巴Lobamba（王室和立法首都）"}},
+        {0, {u"玻利维亚Bolivia", u"苏克雷Sucre（宪法首都）、拉巴斯La Paz（政府所在地）"}},
+        {0,
+         {u"斯里兰卡Sri Lanka",
+          u"科伦坡Colombo（行政和司法首都）、斯里贾亚瓦德纳普拉科特Sri Jayewardenepura Kotte（立法首都）"}},
+        {1, {u"科索沃", u"00383"}},
+        {1, {u"库拉索", u"00599"}},
+    };
+    static const std::vector<RowCase> absent = {
+        {4, {u"下城区"}},
+        {4, {u"江干区"}},
+        {4, {u"沙湾县"}},
+        {4, {u"会理县"}},
+        {3, {u"邮政业消费者申诉", u"12305"}},
+        {3, {u"旅游投诉", u"12301"}},
+        {3, {u"文化市场举报", u"12318"}},
+        {3, {u"生态环境举报", u"12369"}},
+    };
+    QList<QList<QStringList>> rows;
+    for (int page = 0; page < referencepages::Count; ++page)
+        rows << rowsOf(referencepages::decode(referencepages::builtIn(page)));
+    for (const RowCase &c : present)
+        EXPECT_TRUE(hasRow(rows[c.page], texts(c.cells))) << c.page << ": " << texts(c.cells).join(u'|').toStdString();
+    for (const RowCase &c : absent)
+        EXPECT_FALSE(hasRow(rows[c.page], texts(c.cells))) << c.page << ": " << texts(c.cells).join(u'|').toStdString();
+
+    // Codes that now belong to no network of their own appear nowhere on the area-code page.
+    const QString areas = referencepages::decode(referencepages::builtIn(4));
+    for (const char *retired : {"0410", "0413", "0414", "0852", "0853"})
+        EXPECT_FALSE(areas.contains(QStringLiteral("<td>%1</td>").arg(QLatin1String(retired)))) << retired;
+}
+
+// Every source a page names carries the date of its data, so that no page reads as newer than its inputs.
+TEST(ReferencePages, EverySourceNamesTheDateOfItsData)
+{
+    static const QRegularExpression sources(QStringLiteral("数据来源：([^<]+)。</font>"));
+    static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}"));
+    for (int page = 0; page < referencepages::Count; ++page) {
+        const auto match = sources.match(referencepages::decode(referencepages::builtIn(page)));
+        ASSERT_TRUE(match.hasMatch()) << page;
+        for (const QString &source : match.captured(1).split(u'；'))
+            EXPECT_TRUE(date.match(source).hasMatch()) << page << ": " << source.toStdString();
+    }
+}
+
+// The area-code page says how many of its cells are empty and why; the figures it gives are the table's own.
+TEST(ReferencePages, AreaCodePageCountsItsEmptyCellsRightly)
+{
+    const QString html = referencepages::decode(referencepages::builtIn(4));
+    static const QRegularExpression note(QStringLiteral("邮编一栏有 (\\d+) 处空白.*区号一栏有 (\\d+) 处空白"));
+    const auto match = note.match(html);
+    ASSERT_TRUE(match.hasMatch());
+    int emptyPostcodes = 0, emptyAreaCodes = 0, rows = 0;
+    for (const QStringList &cells : rowsOf(html)) {
+        if (cells.size() != 3 ||
+            cells == QStringList{QStringLiteral("县巿名"), QStringLiteral("邮编"), QStringLiteral("区号")})
+            continue;
+        ++rows;
+        emptyPostcodes += cells[1].isEmpty();
+        emptyAreaCodes += cells[2].isEmpty();
+    }
+    EXPECT_GT(rows, 3000);
+    EXPECT_EQ(match.captured(1).toInt(), emptyPostcodes);
+    EXPECT_EQ(match.captured(2).toInt(), emptyAreaCodes);
 }
 
 TEST(ReferencePages, UnknownIndexHasNoPage)
