@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,16 +108,16 @@ TEST_F(PlainTextGui, EveryPageShowsMarkupInDataAsTyped)
         if (page == Page::Settings) {
             EXPECT_TRUE(h.find<QLabel>(QStringLiteral("数据库路径文本标签"))->text().contains(Image));
         }
+        // The picture's tooltips name its path exactly.
         if (page == Page::RelatedFiles) {
-            // The picture's tooltip names its path exactly.
-            QListWidget *pictures = nullptr;
-            for (QListWidget *list : h.window().findChildren<QListWidget *>()) {
-                if (list->count() == 1 &&
-                    list->item(0)->data(Qt::ToolTipRole).toString().contains(QStringLiteral("src=x")))
-                    pictures = list;
-            }
-            ASSERT_TRUE(pictures);
+            auto *pictures = h.find<QListWidget>(QStringLiteral("图片资料超级列表框"));
+            ASSERT_TRUE(pictures && pictures->count() == 1);
             EXPECT_EQ(shownToolTip(pictures->item(0)->toolTip()), QDir::toNativeSeparators(picturePath()));
+        }
+        if (page == Page::Print) {
+            auto *pictures = h.find<QTableWidget>(QStringLiteral("图片高表"));
+            ASSERT_TRUE(pictures && pictures->item(1, 0));
+            EXPECT_EQ(shownToolTip(pictures->item(1, 0)->toolTip()), picturePath());
         }
     }
 }
