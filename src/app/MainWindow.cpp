@@ -267,6 +267,8 @@ void MainWindow::buildStatusBar()
         m_statusCells[cell] = new QLabel;
         m_statusCells[cell]->setObjectName(QStringLiteral("主状态条格%1").arg(cell));
         m_statusCells[cell]->setContentsMargins(4, 0, 4, 0);
+        // The cells show tree paths of names and hints: as typed, never guessed to be HTML.
+        m_statusCells[cell]->setTextFormat(Qt::PlainText);
     }
     bar->addWidget(m_statusCells[0], 1);
     m_statusCells[1]->setFixedWidth(200);

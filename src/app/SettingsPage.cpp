@@ -265,6 +265,7 @@ QWidget *SettingsPage::buildPathFrame()
     m_pathLabel = named(new QLabel, QStringLiteral("数据库路径文本标签"));
     m_folderLabel = named(new QLabel, QStringLiteral("资料目录文本标签"));
     for (QLabel *label : {m_pathLabel, m_folderLabel}) {
+        label->setTextFormat(Qt::PlainText); // a path, shown as it is spelt
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setWordWrap(true);
     }

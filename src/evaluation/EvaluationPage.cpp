@@ -42,7 +42,9 @@ constexpr std::array<Scale, 3> MyScales = {Scale::Authority, Scale::Business, Sc
 
 QLabel *label(const QString &name, const QString &text)
 {
-    return named(new QLabel(text), name);
+    QLabel *label = named(new QLabel(text), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 QLabel *hint(const QString &name, const QString &text)

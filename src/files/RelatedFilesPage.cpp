@@ -1,5 +1,6 @@
 #include "files/RelatedFilesPage.h"
 
+#include "common/PlainText.h"
 #include "files/FileActionsMenu.h"
 #include "files/FileIcons.h"
 #include "files/FileWork.h"
@@ -204,7 +205,7 @@ void RelatedFilesPage::draw(Kind kind)
     for (const QString &path : std::as_const(m_entries[kind])) {
         auto *item = new QListWidgetItem(QFileInfo(path).fileName());
         item->setData(PathRole, path);
-        item->setToolTip(QDir::toNativeSeparators(path));
+        item->setToolTip(text::plainToolTip(QDir::toNativeSeparators(path)));
         if (kind == Pictures) {
             QPixmap thumbnail;
             const bool made = m_thumbnails->lookUp(path, &thumbnail);

@@ -16,6 +16,8 @@ QLabel *PageWidgets::label(const QString &text, const QString &name)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name.isEmpty() ? text : name);
+    // Page labels also show stored texts (a birthday that is no date), so Qt never guesses HTML in them.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

@@ -24,6 +24,7 @@ template <typename T> T *named(T *widget, const QString &name)
 class PageWidgets
 {
 public:
+    // A plain-text label: whatever it is later given is shown as typed.
     static QLabel *label(const QString &text, const QString &name = {});
     // A one-line box that accepts at most the byte length of its record field.
     static QLineEdit *lineBox(const QString &name, const QString &field);

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -59,6 +60,9 @@ QString QtDialogs::saveFile(const QString &title, const QString &folder, const Q
 MessageAnswer QtDialogs::message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, owner());
+    // Messages carry names, paths and other texts from the user's data or from outside files: they are shown as
+    // typed, never guessed to be HTML. The title is a window title, which is always plain.
+    box.setTextFormat(Qt::PlainText);
     switch (buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -104,6 +108,9 @@ std::optional<QString> QtDialogs::password(const QString &title, const QString &
     QInputDialog dialog(owner());
     dialog.setWindowTitle(title);
     dialog.setLabelText(label);
+    // The prompt may name an account or a file; it is shown as typed.
+    for (QLabel *shown : dialog.findChildren<QLabel *>())
+        shown->setTextFormat(Qt::PlainText);
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));

@@ -1,5 +1,6 @@
 #include "print/PrintPage.h"
 
+#include "common/PlainText.h"
 #include "files/FileRefs.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -354,7 +355,7 @@ void PrintPage::drawPictures()
         const QImage image = reader.read();
         if (!image.isNull())
             picture->setData(Qt::DecorationRole, QPixmap::fromImage(image));
-        picture->setToolTip(m_pictures[i].path);
+        picture->setToolTip(text::plainToolTip(m_pictures[i].path));
         m_pictureGrid->setItem(row, 3 * group, picture);
         m_pictureGrid->setItem(row, 3 * group + 1, checkBox(m_pictures[i].selected, true, i));
     }
