@@ -10,6 +10,7 @@
 #include "pages/PersonPages.h"
 #include "search/SearchPage.h"
 #include "platform/Dialogs.h"
+#include "store/FileCondition.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
@@ -31,8 +32,32 @@ namespace
 {
 
 const QString NeedDatabase = QStringLiteral("请打开一个数据库或新建一个数据库再操作。");
+const QString LockedText = QStringLiteral("未能打开此数据库文件：它正被另一个程序使用。请先在那个程序中关闭它。");
 
 } // namespace
+
+QString DatabaseFlows::unopenableText(FileCondition condition, const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (condition) {
+    case FileCondition::Missing:
+        return QStringLiteral("找不到数据库文件“%1”。").arg(name);
+    case FileCondition::Empty:
+        return QStringLiteral("未能打开此数据库文件：“%1”是空文件（0字节），其中没有任何数据。").arg(name);
+    case FileCondition::NotDatabase:
+        return QStringLiteral("未能打开此数据库文件：“%1”不是缘网簿数据库文件。").arg(name);
+    case FileCondition::HeaderDamaged:
+        return QStringLiteral("未能打开此数据库文件：“%1”的文件头已损坏。").arg(name);
+    case FileCondition::Truncated:
+        return QStringLiteral("未能打开此数据库文件：“%1”不完整，可能在复制、下载或保存时被截断。").arg(name);
+    case FileCondition::Plain:
+        return QStringLiteral("未能打开此数据库文件：“%1”是一个数据库，但不是缘网簿数据库，或者其内容已损坏。").arg(name);
+    case FileCondition::Encrypted:
+        break;
+    }
+    // Without the key a wrong password and a damaged first page look the same.
+    return QStringLiteral("密码错误，或文件已损坏。");
+}
 
 DatabaseFlows::DatabaseFlows(MainWindow &window) : m_window(window) {}
 
@@ -195,6 +220,19 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
     state.databasePath = chosen;
     m_window.settingsPage()->showDatabasePath(chosen);
 
+    // A file that cannot be a database is refused before any password is asked for. So is a plain one cut short
+    // or with a damaged header, which SQLite might open and then fail on or write further into: left as it is,
+    // it can still be mended or replaced from a backup. A journal beside it may still make it whole at opening.
+    const FileCondition condition = examineDatabaseFile(chosen);
+    const bool journal = QFileInfo(chosen + QStringLiteral("-journal")).size() > 0;
+    const bool damaged =
+        (condition == FileCondition::Truncated || condition == FileCondition::HeaderDamaged) && !journal;
+    if (condition == FileCondition::Missing || condition == FileCondition::Empty ||
+        condition == FileCondition::NotDatabase || damaged) {
+        dialogs.inform(unopenableText(condition, chosen));
+        forgetFailedDatabase();
+        return false;
+    }
     QString password;
     if (PersonStore::isProtected(chosen))
         password =
@@ -211,7 +249,7 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
     }
     if (result != OpenResult::Success) {
         wait.reset();
-        dialogs.inform(QStringLiteral("末能打开此数据库文件。"));
+        dialogs.inform(result == OpenResult::Locked ? LockedText : unopenableText(examineDatabaseFile(chosen), chosen));
         forgetFailedDatabase();
         return false;
     }

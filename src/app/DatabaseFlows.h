@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/FileCondition.h"
+
 #include <QString>
 
 namespace yw
@@ -27,6 +29,8 @@ public:
     void changePassword();
     // The choice of the window "是否为新数据库设置密码"; false when the file could not be protected.
     bool protectNewDatabase(const QString &password);
+    // Why a file did not open, in words that say what can be known from its bytes.
+    static QString unopenableText(FileCondition condition, const QString &path);
 
 private:
     bool openChosenFile(const QString &chosen);

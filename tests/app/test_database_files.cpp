@@ -26,7 +26,7 @@ using namespace yw::test;
 namespace
 {
 
-const QString CannotOpen = QStringLiteral("末能打开此数据库文件。");
+const QString WrongPassword = QStringLiteral("密码错误，或文件已损坏。");
 
 QString makeDatabaseFile(const QString &path)
 {
@@ -179,7 +179,7 @@ TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
         EXPECT_FALSE(open(path, wrong));
         ASSERT_EQ(h.dialogs.messages.size(), 1u);
         EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(h.dialogs.messages[0].text, CannotOpen);
+        EXPECT_EQ(h.dialogs.messages[0].text, WrongPassword);
         EXPECT_FALSE(w().store().isOpen());
     }
 }
@@ -216,20 +216,47 @@ TEST_F(DatabaseFiles, RefusedFiles)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    QFile junk(h.dataPath(QStringLiteral("junk.edb")));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write(QByteArray(4096, 'x'));
-    junk.close();
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(h.dataPath(QString::fromUtf8(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString junk = write("junk.edb", QByteArray(4096, 'x'));
+    const QString empty = write("empty.edb", {});
+    QFile source(makeDatabaseFile(h.dataPath(QStringLiteral("whole.edb"))));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    ASSERT_GE(whole.size(), 8192);
+    const QString cut = write("cut.edb", whole.left(whole.size() - 1000));
+    QByteArray badHeader = whole;
+    badHeader[16] = 0x03; // a page size of 0x03xx bytes
+    const QString damaged = write("header.edb", badHeader);
+    sqlite3 *other = nullptr;
+    const QString foreign = h.dataPath(QStringLiteral("foreign.edb"));
+    ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    auto named = [](const QString &path) { return QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path)); };
 
     const std::pair<QString, QString> cases[] = {
         {old, QStringLiteral("很抱歉，本软件再不支持2.5版以前的数据库。")},
-        {junk.fileName(), CannotOpen},
-        {h.dataPath(QStringLiteral("missing.edb")), CannotOpen},
+        {junk, QStringLiteral("未能打开此数据库文件：%1不是缘网簿数据库文件。").arg(named(junk))},
+        {empty, QStringLiteral("未能打开此数据库文件：%1是空文件（0字节），其中没有任何数据。").arg(named(empty))},
+        {cut, QStringLiteral("未能打开此数据库文件：%1不完整，可能在复制、下载或保存时被截断。").arg(named(cut))},
+        {damaged, QStringLiteral("未能打开此数据库文件：%1的文件头已损坏。").arg(named(damaged))},
+        {foreign, QStringLiteral("未能打开此数据库文件：%1是一个数据库，但不是缘网簿数据库，或者其内容已损坏。")
+                      .arg(named(foreign))},
+        {h.dataPath(QStringLiteral("missing.edb")),
+         QStringLiteral("找不到数据库文件%1。").arg(named(h.dataPath(QStringLiteral("missing.edb"))))},
     };
     for (const auto &[path, text] : cases) {
         h.dialogs.clearRecords();
         EXPECT_FALSE(open(path)) << path.toStdString();
         ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(h.dialogs.passwordPrompts.empty()) << path.toStdString();
         EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
         EXPECT_EQ(h.dialogs.messages[0].text, text);
         EXPECT_FALSE(w().store().isOpen());

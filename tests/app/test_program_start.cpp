@@ -26,7 +26,7 @@ using namespace yw::test;
 namespace
 {
 
-const QString CannotOpen = QStringLiteral("末能打开此数据库文件。");
+const QString CannotOpen = QStringLiteral("密码错误，或文件已损坏。");
 const QString PendingEdit = QStringLiteral("您已修改了数据，是否保存？");
 
 class ProgramStartGui : public ::testing::Test
