@@ -75,6 +75,32 @@ QString BirthdayBlock::lunarText(const QDate &date)
     return QStringLiteral("%1年%2月%3日").arg(lunar.year).arg(lunar.month).arg(lunar.day);
 }
 
+QString BirthdayBlock::lunarChineseText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    const LunarDate lunar = ChineseCalendar::lunarDate(date);
+    if (!lunar.isValid() || lunar.month < 1 || lunar.month > 12 || lunar.day < 1 || lunar.day > 30)
+        return {};
+    static const char16_t *const Months[] = {u"正", u"二", u"三", u"四", u"五", u"六",
+                                             u"七", u"八", u"九", u"十", u"冬", u"腊"};
+    static const char16_t *const Digits[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十"};
+    const int d = lunar.day;
+    QString day;
+    if (d <= 10)
+        day = QStringLiteral("初") + QString::fromUtf16(Digits[d - 1]);
+    else if (d < 20)
+        day = QStringLiteral("十") + QString::fromUtf16(Digits[d - 11]);
+    else if (d == 20)
+        day = QStringLiteral("二十");
+    else if (d < 30)
+        day = QStringLiteral("廿") + QString::fromUtf16(Digits[d - 21]);
+    else
+        day = QStringLiteral("三十");
+    return (lunar.leapMonth ? QStringLiteral("闰") : QString()) + QString::fromUtf16(Months[lunar.month - 1]) +
+           QStringLiteral("月") + day;
+}
+
 QString BirthdayBlock::zodiacAnimal(const QDate &date)
 {
     const int branch = ChineseCalendar::yearBranch(date);
@@ -114,11 +140,6 @@ QDate BirthdayBlock::birthdayForAge(const QDate &base, const QString &ageText, c
 bool BirthdayBlock::showsAgeUnit(const QString &ageText)
 {
     return !ageText.isEmpty() && ageText != UnknownAgeText;
-}
-
-int BirthdayBlock::ageUnitLeft(const QString &ageText)
-{
-    return 6 * text::gbByteLength(ageText) + 4;
 }
 
 } // namespace yw

@@ -37,6 +37,9 @@ public:
     // "1980年3月18日": lunar year, month and day in decimal, a leap month written as the ordinary month of the same
     // number; "0年0月0日" outside the calendar's range or for an invalid date.
     static QString lunarText(const QDate &date);
+    // The lunar month and day as a calendar writes them: "八月十五", "正月初一", "闰四月廿九", "腊月三十"; empty
+    // outside the calendar's range or for an invalid date.
+    static QString lunarChineseText(const QDate &date);
 
     // "鼠" to "猪" by the earthly branch of the year that begins at 立春; empty outside the calendar's range.
     static QString zodiacAnimal(const QDate &date);
@@ -54,10 +57,8 @@ public:
     // birthday stays a real date. 29 February moved into a common year becomes 28 February.
     static QDate birthdayForAge(const QDate &base, const QString &ageText, const QDate &today);
 
-    // Whether "岁" follows the age box's text, and the left edge, in pixels inside the age frame, that puts it
-    // right after the digits.
+    // Whether "岁" follows the age box's text.
     static bool showsAgeUnit(const QString &ageText);
-    static int ageUnitLeft(const QString &ageText);
 };
 
 } // namespace yw

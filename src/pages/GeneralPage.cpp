@@ -339,7 +339,9 @@ void GeneralPage::placeAgeUnit(const QString &ageText)
         m_ageUnit->hide();
         return;
     }
-    m_ageUnit->move(BirthdayBlock::ageUnitLeft(ageText), (m_ageFrame->height() - m_ageUnit->sizeHint().height()) / 2);
+    // Right after the digits as the box draws them in its own font (a line edit keeps 2 pixels before its text).
+    const int left = m_age->x() + 2 + m_age->fontMetrics().horizontalAdvance(ageText) + 2;
+    m_ageUnit->move(left, (m_ageFrame->height() - m_ageUnit->sizeHint().height()) / 2);
     m_ageUnit->show();
     m_ageUnit->raise();
 }

@@ -13,6 +13,7 @@
 #include "pages/PersonPages.h"
 #include "pages/PersonValues.h"
 #include "pages/SpinButtons.h"
+#include "pages/TypedDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,12 +113,13 @@ void PersonalPage::build()
     birthday->setSpacing(4);
     m_calendarCaption = PageWidgets::label({}, QStringLiteral("公历农历标签"));
     m_calendarSpinner = new SpinButtons(QStringLiteral("公历农历调节器"));
-    m_calendarSpinner->setToolTip(QStringLiteral("在公历与农历之间切换生日的显示"));
+    m_calendarSpinner->makeChoice(Solar, Lunar);
+    m_calendarSpinner->setToolTip(QStringLiteral("选择以公历或农历显示生日"));
     m_birthdayText = PageWidgets::label({}, QStringLiteral("生日公历农历显示标签"));
     m_birthdayText->setMinimumWidth(110);
     m_exact = new QCheckBox(QStringLiteral("生日准确"));
     m_exact->setObjectName(QStringLiteral("生日准确选择框"));
-    m_birthdayBox = new QDateEdit;
+    m_birthdayBox = new TypedDateEdit;
     m_birthdayBox->setObjectName(QStringLiteral("生日日期框"));
     m_birthdayBox->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     m_birthdayBox->setCalendarPopup(true);
@@ -260,9 +262,9 @@ void PersonalPage::attach(PersonPages &pages)
                                 pages.values(), saveOrder());
     EditSession::Hooks hooks;
     hooks.started = [this] {
-        m_calendarCaption->setText(Solar);
+        setCalendarCaption(Solar);
         const QString birthday = m_pages->values().editedText(Birthday);
-        m_lunarEcho->setText(birthday.isEmpty() ? QString() : BirthdayBlock::lunarText(text::parseDateText(birthday)));
+        m_lunarEcho->setText(birthday.isEmpty() ? QString() : lunarWithChineseForm(text::parseDateText(birthday)));
         setEditingControls(true);
     };
     hooks.saved = [this](const FieldChanges &written) {
@@ -307,7 +309,7 @@ void PersonalPage::connectInputs()
     connect(m_birthdayBox, &QDateEdit::dateChanged, this, &PersonalPage::onBirthdayPicked);
     connect(m_englishSpinner, &SpinButtons::stepped, this, &PersonalPage::stepEnglishName);
     connect(m_exact, &QCheckBox::clicked, this, &PersonalPage::onExactClicked);
-    connect(m_calendarSpinner, &SpinButtons::stepped, this, &PersonalPage::toggleCalendar);
+    connect(m_calendarSpinner, &SpinButtons::stepped, this, &PersonalPage::chooseCalendar);
 }
 
 void PersonalPage::setEditingControls(bool editing)
@@ -355,7 +357,7 @@ void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
         if (m_pages)
             m_birthdayBox->setDate(m_pages->today());
         m_exact->setChecked(false);
-        m_calendarCaption->clear();
+        setCalendarCaption({});
         m_birthdayText->clear();
         m_zodiac->clear();
         m_constellation->clear();
@@ -366,8 +368,8 @@ void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
         m_birthdayBox->setDate(view.date);
     else if (m_pages)
         m_birthdayBox->setDate(m_pages->today());
-    m_calendarCaption->setText(view.calendarCaption);
-    m_birthdayText->setText(view.dateText);
+    setCalendarCaption(view.calendarCaption);
+    m_birthdayText->setText(withChineseForm(view.dateText, view.date, view.calendarCaption == Lunar));
     m_exact->setChecked(exact);
     m_zodiac->setText(view.zodiac);
     m_constellation->setText(view.constellation);
@@ -404,7 +406,7 @@ void PersonalPage::onBirthdayPicked(const QDate &date)
     if (!m_session || !m_session->recordChange(Birthday, text::dateText(date)))
         return;
     m_constellation->setText(BirthdayBlock::constellation(date));
-    m_lunarEcho->setText(BirthdayBlock::lunarText(date));
+    m_lunarEcho->setText(lunarWithChineseForm(date));
 }
 
 void PersonalPage::onExactClicked(bool checked)
@@ -417,23 +419,47 @@ void PersonalPage::onExactClicked(bool checked)
         m_exact->setChecked(!checked);
 }
 
-void PersonalPage::toggleCalendar()
+void PersonalPage::setCalendarCaption(const QString &caption)
+{
+    m_calendarCaption->setText(caption);
+    m_calendarSpinner->setChosen(caption == Lunar ? 1 : caption == Solar ? -1 : 0);
+}
+
+QString PersonalPage::withChineseForm(const QString &shown, const QDate &date, bool lunar)
+{
+    const QString chinese = BirthdayBlock::lunarChineseText(date);
+    if (chinese.isEmpty())
+        return shown;
+    return shown + (lunar ? QStringLiteral("（%1）") : QStringLiteral("（农历%1）")).arg(chinese);
+}
+
+QString PersonalPage::lunarWithChineseForm(const QDate &date)
+{
+    return withChineseForm(BirthdayBlock::lunarText(date), date, true);
+}
+
+void PersonalPage::chooseCalendar(int step)
 {
     if (!m_pages)
         return;
     PersonValues &values = m_pages->values();
     const QString birthday = values.storedText(Birthday);
     if (birthday.isEmpty()) {
-        m_calendarCaption->clear();
+        setCalendarCaption({});
         m_birthdayText->clear();
         values.setStored(ShowLunar, false);
         return;
     }
-    const bool lunar = m_calendarCaption->text() == Solar;
-    if (!m_pages->writeNow(ShowLunar, lunar))
+    // The labelled buttons choose ("公历" is the down button, "农历" the up one): the one already shown changes
+    // nothing.
+    const bool lunar = step > 0;
+    if (lunar == (m_calendarCaption->text() == Lunar) || !m_pages->writeNow(ShowLunar, lunar)) {
+        setCalendarCaption(m_calendarCaption->text());
         return;
-    m_calendarCaption->setText(lunar ? Lunar : Solar);
-    m_birthdayText->setText(lunar ? BirthdayBlock::lunarText(text::parseDateText(birthday)) : birthday);
+    }
+    setCalendarCaption(lunar ? Lunar : Solar);
+    const QDate date = text::parseDateText(birthday);
+    m_birthdayText->setText(withChineseForm(lunar ? BirthdayBlock::lunarText(date) : birthday, date, lunar));
 }
 
 } // namespace yw

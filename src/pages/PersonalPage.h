@@ -57,7 +57,11 @@ private:
     void stepEnglishName(int step);
     void onBirthdayPicked(const QDate &date);
     void onExactClicked(bool checked);
-    void toggleCalendar();
+    // The calendar buttons: 1 for "农历", -1 for "公历".
+    void chooseCalendar(int step);
+    void setCalendarCaption(const QString &caption);
+    static QString withChineseForm(const QString &shown, const QDate &date, bool lunar);
+    static QString lunarWithChineseForm(const QDate &date);
 
     PersonPages *m_pages = nullptr;
     EditSession *m_session = nullptr;

@@ -4,7 +4,9 @@
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
+#include "common/DateText.h"
 #include "common/TextRules.h"
+#include "pages/BirthdayBlock.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -658,7 +660,9 @@ TEST_F(PagesGui, BirthdayShowsZodiacByBeginningOfSpringAndConstellation)
     for (const Case &c : cases) {
         show(number++);
         showPage(1);
-        EXPECT_EQ(w<QLabel>(QStringLiteral("生日公历农历显示标签"))->text(), c.birthday);
+        EXPECT_EQ(w<QLabel>(QStringLiteral("生日公历农历显示标签"))->text(),
+                  c.birthday + QStringLiteral("（农历%1）")
+                                   .arg(BirthdayBlock::lunarChineseText(text::parseDateText(c.birthday))));
         EXPECT_EQ(text(QStringLiteral("生肖编辑框")), c.zodiac) << c.birthday.toStdString();
         EXPECT_EQ(text(QStringLiteral("星座编辑框")), c.constellation) << c.birthday.toStdString();
     }
@@ -757,7 +761,7 @@ TEST_F(PagesGui, BirthdayIsEditedWithADateBoxAndALunarEcho)
     click(QStringLiteral("个人信息修改按钮"));
     EXPECT_TRUE(dateBox->isVisible());
     EXPECT_FALSE(w<QLabel>(QStringLiteral("生日公历农历显示标签"))->isVisible());
-    EXPECT_EQ(w<QLabel>(QStringLiteral("生日农历同步显示标签"))->text(), QStringLiteral("1980年3月19日"));
+    EXPECT_EQ(w<QLabel>(QStringLiteral("生日农历同步显示标签"))->text(), QStringLiteral("1980年3月19日（三月十九）"));
     type(QStringLiteral("姓名编辑框2"), QStringLiteral("张老三"));
     EXPECT_EQ(text(QStringLiteral("姓名编辑框1")), QStringLiteral("张老三"));
     dateBox->setDate(QDate(1990, 2, 19));
@@ -778,6 +782,95 @@ TEST_F(PagesGui, BirthdayIsEditedWithADateBoxAndALunarEcho)
     EXPECT_TRUE(stored(2, QStringLiteral("显示农历")).toBool());
     MainWindowHarness::clickBox(w<QCheckBox>(QStringLiteral("生日准确选择框")));
     EXPECT_TRUE(stored(2, QStringLiteral("生日准确")).toBool());
+}
+
+TEST_F(PagesGui, TheCalendarIsALabelledChoiceAndShowsTheLunarDateAsWritten)
+{
+    // 2024年9月17日 is the fifteenth of the eighth lunar month.
+    openWith({{2,
+               QStringLiteral("张三"),
+               QStringLiteral("男"),
+               {{QStringLiteral("出生日"), QStringLiteral("2024年9月17日")}}}});
+    showPage(1);
+    auto *choice = w<QWidget>(QStringLiteral("公历农历调节器"));
+    auto *solar = choice->findChild<QToolButton *>(QStringLiteral("下调按钮"));
+    auto *lunar = choice->findChild<QToolButton *>(QStringLiteral("上调按钮"));
+    EXPECT_EQ(solar->text(), QStringLiteral("公历"));
+    EXPECT_EQ(lunar->text(), QStringLiteral("农历"));
+    EXPECT_LT(solar->x(), lunar->x());
+    EXPECT_TRUE(solar->isChecked());
+    EXPECT_FALSE(lunar->isChecked());
+    auto *shown = w<QLabel>(QStringLiteral("生日公历农历显示标签"));
+    EXPECT_EQ(shown->text(), QStringLiteral("2024年9月17日（农历八月十五）"));
+    // The chosen calendar again changes nothing; the other one switches and is written at once.
+    QTest::mouseClick(solar, Qt::LeftButton);
+    EXPECT_TRUE(solar->isChecked());
+    EXPECT_FALSE(stored(2, QStringLiteral("显示农历")).toBool());
+    QTest::mouseClick(lunar, Qt::LeftButton);
+    EXPECT_EQ(shown->text(), QStringLiteral("2024年8月15日（八月十五）"));
+    EXPECT_TRUE(lunar->isChecked());
+    EXPECT_FALSE(solar->isChecked());
+    EXPECT_TRUE(stored(2, QStringLiteral("显示农历")).toBool());
+    QTest::mouseClick(lunar, Qt::LeftButton);
+    EXPECT_TRUE(lunar->isChecked());
+    EXPECT_TRUE(stored(2, QStringLiteral("显示农历")).toBool());
+    QTest::mouseClick(solar, Qt::LeftButton);
+    EXPECT_EQ(shown->text(), QStringLiteral("2024年9月17日（农历八月十五）"));
+    EXPECT_FALSE(stored(2, QStringLiteral("显示农历")).toBool());
+}
+
+TEST_F(PagesGui, TypedYearDigitsGiveTheYearTyped)
+{
+    openWith({{2,
+               QStringLiteral("张三"),
+               QStringLiteral("男"),
+               {{QStringLiteral("出生日"), QStringLiteral("2000年5月3日")}}}});
+    showPage(1);
+    click(QStringLiteral("个人信息修改按钮"));
+    auto *dateBox = w<QDateEdit>(QStringLiteral("生日日期框"));
+    QLineEdit *line = dateBox->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    // A click anywhere in the year (start, middle, end), then the digits of a year, as a user types them.
+    const int yearEnd = line->fontMetrics().horizontalAdvance(QStringLiteral("2000"));
+    const struct {
+        const char *year;
+        int x;
+    } cases[] = {{"1985", 4}, {"1900", yearEnd / 2}, {"2010", yearEnd}, {"1999", 4}};
+    for (const auto &c : cases) {
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(c.x + 2, line->height() / 2));
+        ASSERT_EQ(dateBox->currentSection(), QDateTimeEdit::YearSection) << c.year;
+        QTest::keyClicks(dateBox, QString::fromLatin1(c.year));
+        QTest::keyClick(dateBox, Qt::Key_Tab);
+        EXPECT_EQ(dateBox->date(), QDate(QByteArray(c.year).toInt(), 5, 3)) << c.year;
+    }
+    // The month the same way: a click on it, then "12".
+    const int monthX = line->fontMetrics().horizontalAdvance(QStringLiteral("1999年")) + 3;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(monthX, line->height() / 2));
+    QTest::keyClicks(dateBox, QStringLiteral("12"));
+    QTest::keyClick(dateBox, Qt::Key_Tab);
+    EXPECT_EQ(dateBox->date(), QDate(1999, 12, 3));
+    click(QStringLiteral("个人信息修改按钮"));
+    EXPECT_EQ(stored(2, QStringLiteral("出生日")).toString(), QStringLiteral("1999年12月3日"));
+}
+
+TEST_F(PagesGui, TheAgeUnitFollowsTheDigitsAtEveryFontSize)
+{
+    openWith({{2, QStringLiteral("张三"), QStringLiteral("男"), {{QStringLiteral("出生日"), QStringLiteral("1925年5月3日")}}}});
+    auto *frame = w<QWidget>(QStringLiteral("年龄外形框"));
+    auto *age = w<QLineEdit>(QStringLiteral("年龄编辑框"));
+    auto *unit = w<QLabel>(QStringLiteral("岁字标签"));
+    for (int points : {9, 12, 14}) {
+        QFont font = frame->font();
+        font.setPointSize(points);
+        frame->setFont(font);
+        click(QStringLiteral("一般信息修改按钮"));
+        age->selectAll();
+        age->insert(QStringLiteral("100"));
+        ASSERT_TRUE(unit->isVisible()) << points;
+        const int digitsEnd = age->x() + age->fontMetrics().horizontalAdvance(QStringLiteral("100"));
+        EXPECT_GE(unit->x(), digitsEnd) << points;
+        click(QStringLiteral("一般信息取消按钮"));
+    }
 }
 
 } // namespace
