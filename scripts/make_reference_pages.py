@@ -26,6 +26,7 @@ Exit status of --check: 0 same, 1 different, 77 inputs missing (ctest treats 77 
 import csv
 import html
 import json
+import hashlib
 import os
 import re
 import sys
@@ -527,6 +528,30 @@ def build():
     }
 
 
+EARLIER = os.path.join(OUT, "earlier-versions.txt")
+
+
+def remember_replaced(file, path, data):
+    """Adds the SHA-256 of the page about to be replaced to the list of earlier versions, so that the program
+    renews a copy a user never edited instead of keeping the old data."""
+    try:
+        with open(path, "rb") as f:
+            old = f.read()
+    except FileNotFoundError:
+        return
+    if old == data:
+        return
+    line = f"{file} {hashlib.sha256(old).hexdigest()}\n"
+    try:
+        with open(EARLIER, encoding="ascii") as f:
+            if line in f.readlines():
+                return
+    except FileNotFoundError:
+        pass
+    with open(EARLIER, "a", encoding="ascii") as f:
+        f.write(line)
+
+
 def main():
     check = "--check" in sys.argv[1:]
     try:
@@ -546,6 +571,7 @@ def main():
             except FileNotFoundError:
                 different.append(file)
         else:
+            remember_replaced(file, path, data)
             with open(path, "wb") as f:
                 f.write(data)
             print(f"{file}: {len(data)} bytes")

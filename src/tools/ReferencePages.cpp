@@ -2,6 +2,7 @@
 
 #include "platform/GbkCodec.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,9 @@ bool known(int page)
 {
     return page >= 0 && page < Count;
 }
+
+// Far above any page of ours; a larger file is not read to be compared.
+constexpr qint64 MaxPageBytes = 16 * 1024 * 1024;
 } // namespace
 
 QString fileName(int page)
@@ -54,14 +58,41 @@ QString filePath(const QString &settingsFolder, int page)
     return QDir(settingsFolder).filePath(fileName(page));
 }
 
+bool isEarlierBuiltIn(int page, const QByteArray &bytes)
+{
+    if (!known(page))
+        return false;
+    static const bool registered = (initReferenceResource(), true);
+    Q_UNUSED(registered);
+    QFile list(QStringLiteral(":/reference/earlier-versions.txt"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    // One line per replaced page: the file's name in the resource and the SHA-256 of its bytes.
+    const QByteArray resource = QByteArray(Pages[page].resource).mid(int(qstrlen(":/reference/")));
+    const QByteArray line = resource + ' ' + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    for (const QByteArray &entry : list.readAll().split('\n'))
+        if (entry.trimmed() == line)
+            return true;
+    return false;
+}
+
 void writeIfMissing(const QString &settingsFolder, int page)
 {
     if (!known(page))
         return;
     const QString path = filePath(settingsFolder, page);
-    // A dangling link counts as present too: whatever the user put there stays.
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    // A dangling link counts as present too: whatever the user put there stays. So does anything that is not a
+    // regular file of a page's size, or whose bytes are not an earlier copy of ours.
+    if (info.isSymLink())
         return;
+    if (info.exists()) {
+        if (!info.isFile() || info.size() > MaxPageBytes)
+            return;
+        QFile current(path);
+        if (!current.open(QIODevice::ReadOnly) || !isEarlierBuiltIn(page, current.readAll()))
+            return;
+    }
     // Written whole or not at all, so a half-written page is never taken for the user's own at the next start.
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(builtIn(page)) >= 0)

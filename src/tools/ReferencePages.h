@@ -20,10 +20,15 @@ QByteArray builtIn(int page);
 // The copy's path in the settings folder (given with or without a trailing "/").
 QString filePath(const QString &settingsFolder, int page);
 
-// Writes the built-in copy when no file of that name exists. An existing file is never touched, and a failed
-// write is not reported: the caller shows whatever is at the path.
+// Writes the built-in copy when no file of that name exists, or when the file there is, byte for byte, a copy an
+// earlier version of the program wrote (so corrected data reaches users who never edited the page). Any other
+// file, one the user edited among them, is never touched; a failed write is not reported: the caller shows
+// whatever is at the path.
 void writeIfMissing(const QString &settingsFolder, int page);
 void writeAllMissing(const QString &settingsFolder);
+
+// Whether these bytes are a built-in copy of the page from an earlier version of the program.
+bool isEarlierBuiltIn(int page, const QByteArray &bytes);
 
 // A page file as text: the pages carry no character-set declaration, so the bytes are read as GBK.
 QString decode(const QByteArray &bytes);

@@ -111,4 +111,30 @@ TEST(ToolsGui, EditedPageIsNeverOverwrittenAndShownAsItIsNow)
     EXPECT_TRUE(shows(h, 1, QStringLiteral("再次修改")));
 }
 
+TEST(ToolsGui, AnUneditedCopyOfAnEarlierVersionIsRenewed)
+{
+    // The province page as an earlier version wrote it, and the same page with one byte changed by the user.
+    const QByteArray earlier = readFile(QStringLiteral(TOOLS_DATA "/provinces-earlier.htm"));
+    ASSERT_FALSE(earlier.isEmpty());
+    ASSERT_NE(earlier, referencepages::builtIn(2));
+    EXPECT_TRUE(referencepages::isEarlierBuiltIn(2, earlier));
+    EXPECT_FALSE(referencepages::isEarlierBuiltIn(1, earlier)); // another page's name
+    QByteArray touched = earlier;
+    touched.append(' ');
+    EXPECT_FALSE(referencepages::isEarlierBuiltIn(2, touched));
+
+    for (const QByteArray &bytes : {earlier, touched}) {
+        MainWindowHarness h;
+        ASSERT_TRUE(QDir().mkpath(h.run.settingsFolder()));
+        QFile file(pageFile(h, 2));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        h.start();
+        h.window().showPage(Page::Tools);
+        MainWindowHarness::clickBox(h.find<QRadioButton>(QStringLiteral("省巿简称单选框")));
+        EXPECT_EQ(readFile(pageFile(h, 2)), bytes == earlier ? referencepages::builtIn(2) : touched);
+    }
+}
+
 } // namespace
