@@ -11,4 +11,9 @@ if command -v npm >/dev/null; then
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "${YW_BUILD_DIR:-$root/build}"
+# Every test but the clang fuzzing build and its short runs (label "fuzz"), which .ci/run runs as a step of its
+# own; with arguments, ctest takes them instead (e.g. "-L unit" for the quick loop, "-L fuzz").
+if [ $# -eq 0 ]; then
+    set -- -LE fuzz
+fi
 ctest --output-on-failure --timeout 900 "$@"
