@@ -277,8 +277,16 @@ QList<MailPair> MailPanel::recipients() const
 
 void MailPanel::addRecipients(const QList<MailPair> &pairs)
 {
-    for (const MailPair &pair : pairs)
+    bool refused = false;
+    for (const MailPair &pair : pairs) {
+        if (!mailrules::isUsableAddress(pair.address)) {
+            refused = true;
+            continue;
+        }
         m_recipients->addTopLevelItem(new QTreeWidgetItem({QString(), pair.salutation, pair.address}));
+    }
+    if (refused)
+        m_workspace.dialogs().inform(QStringLiteral("电子邮箱书写格式有误。"));
 }
 
 void MailPanel::addressButtonClicked()
