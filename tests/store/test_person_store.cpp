@@ -476,6 +476,8 @@ TEST_F(StoreFixture, FilesCarryingTheirOwnSqlAreRefusedUntouched)
         "PRAGMA recursive_triggers = ON;"
         "CREATE TRIGGER loop AFTER UPDATE ON \"缘网簿\" BEGIN UPDATE \"缘网簿\" SET \"备注\" = \"备注\"; END;",
         "CREATE VIEW look AS SELECT \"项目名称\" FROM \"缘网簿\";",
+        // The same in a file left in WAL mode: refused before it is switched back.
+        "PRAGMA journal_mode = WAL; CREATE VIEW look AS SELECT 1;",
         "CREATE TABLE \"y\" (a CHECK (sqlcipher_export('main')));",
         "CREATE TABLE z (a DEFAULT (load_extension('/tmp/x.so')));",
         // A trigger whose row claims to be a table: SQLite parses the text, not the type.
@@ -497,7 +499,8 @@ TEST_F(StoreFixture, FilesCarryingTheirOwnSqlAreRefusedUntouched)
             EXPECT_FALSE(store.isOpen());
         }
         EXPECT_EQ(fileBytes(p), before);
-        EXPECT_FALSE(QFile::exists(p + QStringLiteral("-journal")));
+        for (const char *beside : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFile::exists(p + QString::fromLatin1(beside))) << beside;
     }
 }
 
