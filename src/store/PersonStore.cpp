@@ -10,11 +10,6 @@
  *    other process can read or write it until it is closed. A freshly created file is opened with normal locking.
  * 5. Nothing is written to a file before it has been recognised as a store of ours, so a foreign or damaged file
  *    that is refused stays byte for byte as it was.
- * 16. SQL kept in a file never runs by itself. Every connection is opened with triggers switched off (and, where the
- *     linked SQLite knows them, with its defensive mode and an untrusted schema), and a file is refused before any
- *     of its tables is touched unless every statement of its schema is a plain table or an index that names no
- *     function able to act beyond computing a value. The program writes nothing else into its files, so a trigger,
- *     a view or a virtual table can only come from someone else's hand.
  * 6. A password change never touches the old file: the whole database is exported to a new file beside it under the
  *    new key, the new file is synced, the old connection is closed, and the new file is renamed over the old one.
  *    A process killed at any moment therefore leaves either the old file or the new one, each whole.
@@ -53,15 +48,23 @@
  *     it has proved to be ours: SQLite first checkpoints every committed transaction of its -wal file into the file
  *     and then marks the file for the rollback journal (two header bytes), so nothing of the user's is changed or
  *     lost, and from then on the file alone is the whole database again (invariant 15, which backups rely on as
- *     soon as the file is open). Our own files are already in this mode and are not written by the setting.
- * 17. An opening builds the indexes of invariant 3 when the file lacks them, after the switch of invariant 14, in
- *     one transaction under the rollback journal: a crash leaves the file with or without them, never in between,
- *     and the records are not touched. This is the only other write of an opening; a file of ours that has them
- *     is not written by opening and closing it.
+ *     soon as the file is open). While another program still has it open in WAL mode the switch cannot happen,
+ *     and the opening reports the file as locked. Our own files are already in this mode and are not written by
+ *     the setting.
  * 15. Because of 14, once a transaction has committed the file alone holds the whole database. A copy of its bytes
  *     taken inside a read transaction of the store's own connection, with no write transaction of ours open, is
  *     therefore a whole database: no other connection can change the file while the read lock is held, and a
  *     journal left by a crash has been rolled back before the read began.
+ * 16. SQL kept in a file never runs by itself. Every connection is opened with triggers switched off (and, where the
+ *     linked SQLite knows them, with its defensive mode and an untrusted schema), and a file is refused before any
+ *     of its tables is touched unless every statement of its schema is a plain table or an index that names no
+ *     function able to act beyond computing a value. The program writes nothing else into its files, so a trigger,
+ *     a view or a virtual table can only come from someone else's hand.
+ * 17. An opening builds the indexes of invariant 3 when the file lacks them, after the switch of invariant 14, in
+ *     one transaction under the rollback journal: a crash leaves the file with or without them, never in between,
+ *     and the records are not touched. Besides SQLite's own rollback of a hot journal (invariant 14), this and
+ *     the switch out of WAL mode are the only writes of an opening; a file of ours that has its indexes is not
+ *     written by opening and closing it.
  */
 #include "store/PersonStore.h"
 
