@@ -261,10 +261,15 @@ void MailPanel::addFromTree(TreeEntry entry)
         scope = Scope::Children;
     else if (entry == TreeEntry::SelfAndChildrenMain || entry == TreeEntry::SelfAndChildrenAll)
         scope = Scope::SelfAndChildren;
-    std::optional<WaitCursor> wait;
-    if (scope != Scope::Self)
-        wait.emplace();
-    addRecipients(mailrecipients::collect(m_model.treeStore(), m_menuItemNumber, scope, all));
+    QList<MailPair> rows;
+    {
+        std::optional<WaitCursor> wait;
+        if (scope != Scope::Self)
+            wait.emplace();
+        rows = mailrecipients::collect(m_model.treeStore(), m_menuItemNumber, scope, all);
+    }
+    // A refusal message comes without the wait cursor.
+    addRecipients(rows);
 }
 
 QList<MailPair> MailPanel::recipients() const
