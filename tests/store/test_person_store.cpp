@@ -502,6 +502,21 @@ TEST_F(StoreFixture, FilesCarryingTheirOwnSqlAreRefusedUntouched)
         for (const char *beside : {"-journal", "-wal", "-shm"})
             EXPECT_FALSE(QFile::exists(p + QString::fromLatin1(beside))) << beside;
     }
+
+    // The connection of a file that opens runs no stored SQL either; the newer settings where SQLite knows them.
+    createOpen();
+    const struct {
+        int option;
+        int wanted;
+        int since;
+    } settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, 3012000}, {1010, 1, 3026000}, {1017, 0, 3031000}};
+    for (const auto &setting : settings) {
+        if (sqlite3_libversion_number() < setting.since)
+            continue;
+        int state = -1;
+        ASSERT_EQ(sqlite3_db_config(store.handle(), setting.option, -1, &state), SQLITE_OK) << setting.option;
+        EXPECT_EQ(state, setting.wanted) << setting.option;
+    }
 }
 
 // Our own files are not written by opening and closing them. A file another program left in WAL mode is switched
