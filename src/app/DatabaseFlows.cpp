@@ -247,6 +247,13 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
         forgetFailedDatabase();
         return false;
     }
+    if (result == OpenResult::ForeignSchema) {
+        wait.reset();
+        dialogs.inform(
+            QStringLiteral("此数据库文件含有触发器、视图等缘网簿从不建立的内容，为安全起见未打开。文件未作任何改动。"));
+        forgetFailedDatabase();
+        return false;
+    }
     if (result != OpenResult::Success) {
         wait.reset();
         dialogs.inform(result == OpenResult::Locked ? LockedText : unopenableText(examineDatabaseFile(chosen), chosen));

@@ -1,5 +1,6 @@
 #include "files/CopyRule.h"
 
+#include "common/ListSeparators.h"
 #include "common/TextRules.h"
 #include "files/FileProgress.h"
 
@@ -90,8 +91,13 @@ QString CopyRule::lastBytes(const QString &text, int maxBytes)
     return text.mid(start);
 }
 
-CopyRule::Name CopyRule::nameFor(const QString &fileName)
+CopyRule::Name CopyRule::nameFor(const QString &originalName)
 {
+    QString fileName = originalName;
+    for (QChar &c : fileName) {
+        if (listsep::isSeparator(c))
+            c = QLatin1Char('_');
+    }
     Name name;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {

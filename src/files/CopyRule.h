@@ -21,9 +21,11 @@ class CopyRule
 public:
     static constexpr int NameBytes = 20;
 
-    // The name a file takes in the folder. The part before the last "." is cut to its last 20 GB18030 bytes,
-    // never inside a character; the extension keeps its letters as written. A name without "." (or whose only "."
-    // is its first character) keeps its whole name, cut the same way, and gets no extension.
+    // The name a file takes in the folder. Every separator of the memo lists ("◎", "⊙", "■", "◇", "□") becomes
+    // "_" first, since the name ends up inside such a list, which has no escape. Then the part before the last "."
+    // is cut to its last 20 GB18030 bytes, never inside a character; the extension keeps its letters as written.
+    // A name without "." (or whose only "." is its first character) keeps its whole name, cut the same way, and
+    // gets no extension.
     struct Name {
         QString base;
         QString extension;

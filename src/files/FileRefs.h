@@ -6,7 +6,8 @@
 // How the records refer to related files. In memory a reference is the file's full path; stored, the first
 // occurrence of the related-files folder's path (letters compared without regard to case) becomes "⊙", so a
 // database moved together with its "相关资料" folder still finds every file. A list of references is stored as the
-// stored forms, each followed by "◎". There is no escaping: a path holding "◎" cannot be stored.
+// stored forms, each followed by "◎". There is no escaping: a path holding "◎" cannot be stored. None reaches a
+// list: every file is recorded as RelatedFiles::bringIn placed it, and the copy rule names no file with a separator.
 namespace yw::fileref
 {
 

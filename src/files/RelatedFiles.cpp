@@ -1,5 +1,6 @@
 #include "files/RelatedFiles.h"
 
+#include "common/ListSeparators.h"
 #include "files/CopyRule.h"
 #include "files/FileProgress.h"
 #include "files/FileRefs.h"
@@ -48,6 +49,13 @@ bool deletableIn(const QString &path, const QString &folder)
             return true;
     } while (dir.cdUp());
     return false;
+}
+
+// A file of the folder is recorded as it lies, unless its path below the folder holds a list separator: the lists
+// have no escape, so such a path would split its entry and leave the file without a reference.
+bool takenAsItIs(const QString &source, const QString &folder)
+{
+    return RelatedFiles::liesInFolder(source, folder) && !listsep::containsSeparator(source.mid(folder.size()));
 }
 
 } // namespace
@@ -110,7 +118,7 @@ qint64 RelatedFiles::workBytes(const QString &folder, const QStringList &sources
 {
     qint64 total = 0;
     for (const QString &source : sources) {
-        if (!liesInFolder(source, folder))
+        if (!takenAsItIs(source, folder))
             total += 2 * QFileInfo(source).size();
     }
     return total;
@@ -129,7 +137,7 @@ std::vector<RelatedFiles::Incoming> RelatedFiles::bringIn(const QString &folder,
             results.push_back(in);
             continue;
         }
-        if (liesInFolder(source, folder)) {
+        if (takenAsItIs(source, folder)) {
             in.path = source;
             in.arrival = Arrival::InFolder;
         } else {

@@ -48,8 +48,10 @@ public:
         Arrival arrival = Arrival::Failed;
     };
     // Brings the files into the folder, in order: a file already in the folder is taken as it is, any other by the
-    // copy rule. After a cancel the rest are reported cancelled. Touches only files, so it may run on a worker
-    // thread; progress counts two passes over each file copied.
+    // copy rule. A file of the folder whose path below the folder holds a separator of the memo lists is brought in
+    // by the copy rule as well, under a name without it, since its path could not be stored. After a cancel the rest
+    // are reported cancelled. Touches only files, so it may run on a worker thread; progress counts two passes over
+    // each file copied.
     static std::vector<Incoming> bringIn(const QString &folder, const QStringList &sources,
                                          FileProgress *progress = nullptr);
     // The bytes the progress of bringIn runs up to.

@@ -261,10 +261,15 @@ void MailPanel::addFromTree(TreeEntry entry)
         scope = Scope::Children;
     else if (entry == TreeEntry::SelfAndChildrenMain || entry == TreeEntry::SelfAndChildrenAll)
         scope = Scope::SelfAndChildren;
-    std::optional<WaitCursor> wait;
-    if (scope != Scope::Self)
-        wait.emplace();
-    addRecipients(mailrecipients::collect(m_model.treeStore(), m_menuItemNumber, scope, all));
+    QList<MailPair> rows;
+    {
+        std::optional<WaitCursor> wait;
+        if (scope != Scope::Self)
+            wait.emplace();
+        rows = mailrecipients::collect(m_model.treeStore(), m_menuItemNumber, scope, all);
+    }
+    // A refusal message comes without the wait cursor.
+    addRecipients(rows);
 }
 
 QList<MailPair> MailPanel::recipients() const
@@ -277,8 +282,16 @@ QList<MailPair> MailPanel::recipients() const
 
 void MailPanel::addRecipients(const QList<MailPair> &pairs)
 {
-    for (const MailPair &pair : pairs)
+    bool refused = false;
+    for (const MailPair &pair : pairs) {
+        if (!mailrules::isUsableAddress(pair.address)) {
+            refused = true;
+            continue;
+        }
         m_recipients->addTopLevelItem(new QTreeWidgetItem({QString(), pair.salutation, pair.address}));
+    }
+    if (refused)
+        m_workspace.dialogs().inform(QStringLiteral("电子邮箱书写格式有误。"));
 }
 
 void MailPanel::addressButtonClicked()

@@ -48,6 +48,7 @@ public:
 
     QList<MailPair> recipients() const;
     QStringList attachmentPaths() const { return m_attachmentPaths; }
+    // Rows with an address that is not usable (mailrules::isUsableAddress) are left out, with one message.
     void addRecipients(const QList<MailPair> &pairs);
     void addAttachment(const QString &path);
     QMenu *recipientMenu() const { return m_treeMenu; }

@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "common/TextRules.h"
+#include "platform/MailHeaders.h"
 
 #include <QFileInfo>
 
@@ -89,13 +90,18 @@ QList<MailPair> personRows(const QString &name, const QString &mail1, const QStr
     return rows;
 }
 
+bool isUsableAddress(const QString &address)
+{
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    return at > 0 && !address.endsWith(QLatin1Char('@')) && mailheaders::isSafeAddress(address);
+}
+
 TypedAddress checkTypedAddress(const QString &address, const QString &salutation)
 {
     if (text::removeAllSpaces(address).isEmpty())
         return {TypedAddress::Empty, {}};
     const QString trimmed = text::trimLine(address);
-    const qsizetype at = trimmed.indexOf(QLatin1Char('@'));
-    if (at < 0 || trimmed.startsWith(QLatin1Char('@')) || trimmed.endsWith(QLatin1Char('@')))
+    if (!isUsableAddress(trimmed))
         return {TypedAddress::Malformed, {}};
     const QString greeting =
         text::removeAllSpaces(salutation).isEmpty() ? beforeAt(trimmed) : text::trimLine(salutation);

@@ -31,6 +31,10 @@ int typeIconIndex(const QString &fileName);
 // name, or with the part before "@" of the first address when the name is empty.
 QList<MailPair> personRows(const QString &name, const QString &mail1, const QString &mail2, bool all);
 
+// Whether an address may join the recipient list: something on both sides of an "@", and nothing that could make
+// the list show one address while the mail goes to another (see mailheaders::isSafeAddress).
+bool isUsableAddress(const QString &address);
+
 // An address typed by hand, with the salutation field beside it.
 struct TypedAddress {
     enum Outcome { Added, Empty, Malformed } outcome = Added;

@@ -16,6 +16,7 @@ SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks)
     const QString user = mailrules::loginName(job.senderAddress);
     const QString sender = job.senderName + QLatin1Char('<') + job.senderAddress + QLatin1Char('>');
     bool needConnection = true;
+    const bool senderUsable = mailrules::isUsableAddress(job.senderAddress);
     for (int j = 1; j <= n; ++j) {
         if (hooks.cancel && hooks.cancel->load()) {
             report.failures.append(job.pairs.mid(j - 1));
@@ -30,7 +31,7 @@ SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks)
             needConnection = true;
         }
         if (needConnection) {
-            if (!client.connect(job.server, job.port, user, job.password, ConnectTimeoutMs)) {
+            if (!senderUsable || !client.connect(job.server, job.port, user, job.password, ConnectTimeoutMs)) {
                 report.failures.append(job.pairs.mid(j - 1));
                 report.connectFailed = true;
                 if (hooks.connectFailed)
@@ -44,7 +45,10 @@ SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks)
         progress(QStringLiteral("正在发送邮件 %1/%2").arg(j).arg(n));
         const MailPair &pair = job.pairs.at(j - 1);
         const QString recipient = pair.salutation + QLatin1Char('<') + pair.address + QLatin1Char('>');
-        const QString error = client.send(job.subject, mailrules::greet(job.body, pair.salutation), recipient, sender);
+        const QString error =
+            mailrules::isUsableAddress(pair.address)
+                ? client.send(job.subject, mailrules::greet(job.body, pair.salutation), recipient, sender)
+                : QStringLiteral("address not usable");
         if (!error.isEmpty())
             report.failures.append(pair);
         if (j == n)

@@ -51,6 +51,9 @@ inline constexpr int AllFailedPauseMs = 1000;
 
 // Sends one copy per pair: before every tenth message a pause of 5 s and a new connection, so that one connection
 // carries at most ten messages (nine on the first). A failed connection makes every remaining pair a failure.
+// Addresses are checked here once more, whichever way they came: a pair whose address is not usable
+// (mailrules::isUsableAddress) is a failure and never reaches the client, and with such a sender address no
+// connection is made and every pair fails as after a failed connection.
 SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks);
 } // namespace sendloop
 

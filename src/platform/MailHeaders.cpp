@@ -117,8 +117,12 @@ bool isSafeAddress(const QString &address)
 {
     if (address.isEmpty())
         return false;
+    static const QString delimiters = QStringLiteral("<>,;");
     for (QChar c : address) {
-        if (c.unicode() <= 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') || c.unicode() == 0x7F)
+        const QChar::Category category = c.category();
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c.isSpace() || delimiters.contains(c) ||
+            category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
             return false;
     }
     return true;

@@ -30,7 +30,9 @@ struct NamedAddress {
 };
 NamedAddress splitNamedAddress(const QString &text);
 
-// Whether an address can go into an SMTP command as it is: no control characters, blanks or angle brackets.
+// Whether an address can go into an SMTP command and a header as it is: not empty, and no control or format
+// characters, no white space of any script, no angle brackets, commas or semicolons, any of which could end the
+// address early or add another one beside it.
 bool isSafeAddress(const QString &address);
 
 } // namespace yw::mailheaders

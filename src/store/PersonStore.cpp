@@ -44,11 +44,27 @@
  *     committed changes in a second file beside the store until a checkpoint, so a user who copies or mails the
  *     one file could take away an older state, and the password change's rename over the file (invariant 6)
  *     would have to carry the -wal and -shm files too. The kill tests of every kind of write (tests/crash) hold
- *     the store to this.
+ *     the store to this. A file left in WAL mode by another program is therefore switched back at its opening, once
+ *     it has proved to be ours: SQLite first checkpoints every committed transaction of its -wal file into the file
+ *     and then marks the file for the rollback journal (two header bytes), so nothing of the user's is changed or
+ *     lost, and from then on the file alone is the whole database again (invariant 15, which backups rely on as
+ *     soon as the file is open). While another program still has it open in WAL mode the switch cannot happen,
+ *     and the opening reports the file as locked. Our own files are already in this mode and are not written by
+ *     the setting.
  * 15. Because of 14, once a transaction has committed the file alone holds the whole database. A copy of its bytes
  *     taken inside a read transaction of the store's own connection, with no write transaction of ours open, is
  *     therefore a whole database: no other connection can change the file while the read lock is held, and a
  *     journal left by a crash has been rolled back before the read began.
+ * 16. SQL kept in a file never runs by itself. Every connection is opened with triggers switched off (and, where the
+ *     linked SQLite knows them, with its defensive mode and an untrusted schema), and a file is refused before any
+ *     of its tables is touched unless every statement of its schema is a plain table or an index that names no
+ *     function able to act beyond computing a value. The program writes nothing else into its files, so a trigger,
+ *     a view or a virtual table can only come from someone else's hand.
+ * 17. An opening builds the indexes of invariant 3 when the file lacks them, after the switch of invariant 14, in
+ *     one transaction under the rollback journal: a crash leaves the file with or without them, never in between,
+ *     and the records are not touched. Besides SQLite's own rollback of a hot journal (invariant 14), this and
+ *     the switch out of WAL mode are the only writes of an opening; a file of ours that has its indexes is not
+ *     written by opening and closing it.
  */
 #include "store/PersonStore.h"
 
@@ -232,6 +248,58 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// The upper-cased word (ASCII letters, digits, "_") that starts after white space and comments from `at`, moving
+// `at` past it; empty when something else comes first.
+QString nextWord(const QString &sql, qsizetype &at)
+{
+    for (;;) {
+        while (at < sql.size() && sql.at(at).isSpace())
+            ++at;
+        if (sql.mid(at, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), at);
+            at = end < 0 ? sql.size() : end + 1;
+        } else if (sql.mid(at, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), at + 2);
+            at = end < 0 ? sql.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    const qsizetype start = at;
+    while (at < sql.size() && sql.at(at).unicode() < 0x80 &&
+           (sql.at(at).isLetterOrNumber() || sql.at(at) == QLatin1Char('_')))
+        ++at;
+    return sql.mid(start, at - start).toUpper();
+}
+
+// Whether a statement of a file's schema is of the kinds the program writes: a table or an index. The statement's
+// own text is judged, since that is what SQLite parses (the type column beside it may say anything in a crafted
+// file). Triggers, views and virtual tables are refused, and so is every statement that names a function able to
+// act beyond computing a value: SQLCipher's export, extension loading and the full-text tokenizer hook. A SQLite
+// that knows `trusted_schema` refuses such calls by itself; the one linked here may be older.
+bool isPlainSchemaStatement(const QString &sql)
+{
+    qsizetype at = 0;
+    if (nextWord(sql, at) != QLatin1String("CREATE"))
+        return false;
+    QString kind = nextWord(sql, at);
+    if (kind == QLatin1String("UNIQUE"))
+        kind = nextWord(sql, at);
+    if (kind != QLatin1String("TABLE") && kind != QLatin1String("INDEX"))
+        return false;
+    const QString lower = sql.toLower();
+    for (const char *acting : {"sqlcipher_", "load_extension", "fts3_tokenizer"}) {
+        if (lower.contains(QLatin1String(acting)))
+            return false;
+    }
+    return true;
+}
+
+// Options of sqlite3_db_config that the linked header may predate; a library without them answers SQLITE_ERROR.
+constexpr int DbConfigDefensive = 1010;     // SQLite 3.26
+constexpr int DbConfigEnableView = 1015;    // SQLite 3.30
+constexpr int DbConfigTrustedSchema = 1017; // SQLite 3.31
+
 } // namespace
 
 std::optional<FileKey> FileKey::derive(const QString &password, const QByteArray &salt)
@@ -360,6 +428,54 @@ struct PersonStore::Private {
         marked.clear();
         pos = 0;
         transactionDepth = 0;
+    }
+
+    // Before a file's schema is read: nothing stored in the file may run on its own (invariant 16).
+    void harden()
+    {
+        for (int op : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER,
+                       SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
+            sqlite3_db_config(db, op, 0, nullptr);
+        const int version = sqlite3_libversion_number();
+        if (version >= 3026000)
+            sqlite3_db_config(db, DbConfigDefensive, 1, nullptr);
+        if (version >= 3030000)
+            sqlite3_db_config(db, DbConfigEnableView, 0, nullptr);
+        if (version >= 3031000)
+            sqlite3_db_config(db, DbConfigTrustedSchema, 0, nullptr);
+    }
+
+    // Whether every statement of the schema is one the program could have written (invariant 16).
+    bool schemaIsPlain()
+    {
+        sqlite3_stmt *s = statement(QStringLiteral("SELECT type, sql FROM sqlite_master"));
+        if (!s)
+            return false;
+        bool plain = true;
+        int rc;
+        while (plain && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+            const bool hasSql = sqlite3_column_type(s, 1) != SQLITE_NULL;
+            const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+            plain = (type == "table" || type == "index") && (!hasSql || isPlainSchemaStatement(sql));
+        }
+        sqlite3_reset(s);
+        return plain;
+    }
+
+    // Invariant 14: the rollback journal, checked by what SQLite answers, since a file another connection keeps in
+    // WAL mode stays there without an error.
+    bool useRollbackJournal()
+    {
+        if (!exec("PRAGMA synchronous = FULL"))
+            return false;
+        sqlite3_stmt *s = statement(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (!s)
+            return false;
+        const bool switched = sqlite3_step(s) == SQLITE_ROW &&
+                              qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "delete") == 0;
+        sqlite3_reset(s);
+        return switched;
     }
 
     bool fail(const QString &what)
@@ -620,6 +736,7 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         return OpenResult::NotDatabaseOrWrongPassword;
     }
     d->watchChanges();
+    d->harden();
     // Nothing below writes until the file has proved to be one of ours.
     if (!d->applyKey(key) || (mode == ShareMode::Exclusive && !d->exec("PRAGMA locking_mode = EXCLUSIVE"))) {
         d->closeDb();
@@ -642,6 +759,10 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         d->closeDb();
         return OpenResult::Locked;
     }
+    if (rc == SQLITE_ROW && hasTable && !d->schemaIsPlain()) {
+        d->closeDb();
+        return OpenResult::ForeignSchema;
+    }
     if (rc != SQLITE_ROW || !hasTable || !d->loadColumns()) {
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
@@ -659,12 +780,13 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         }
         d->exec("COMMIT");
     }
-    if (!d->loadRowIds() || !d->ensureIndexes()) {
+    // Invariants 14 and 17, only now that the file has proved to be ours: the journal first, so that building
+    // missing indexes already runs under it.
+    if (!d->useRollbackJournal()) {
         d->closeDb();
-        return OpenResult::NotDatabaseOrWrongPassword;
+        return OpenResult::Locked;
     }
-    // Invariant 14. Set only now that the file has proved to be ours; neither setting writes to it.
-    if (!d->exec("PRAGMA synchronous = FULL") || !d->exec("PRAGMA journal_mode = DELETE")) {
+    if (!d->loadRowIds() || !d->ensureIndexes()) {
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
     }

@@ -22,6 +22,7 @@ enum class OpenResult {
     NotDatabaseOrWrongPassword, // also a damaged file, or one without the table "缘网簿"
     OldFormat,                  // the table has no "顶层位置号": written by a version before 2.5
     Locked,                     // another process holds the file
+    ForeignSchema, // the file holds triggers, views or other SQL the program never writes; it stays untouched
 };
 
 enum class ShareMode {

@@ -216,6 +216,13 @@ TEST_F(DatabaseFiles, RefusedFiles)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
+    // Someone else's SQL in the file: a trigger that would delete a record at the next rename.
+    const QString rigged = makeDatabaseFile(h.dataPath(QStringLiteral("rigged.edb")));
+    ASSERT_EQ(sqlite3_open(rigged.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER spy AFTER UPDATE ON \"缘网簿\" BEGIN DELETE FROM \"缘网簿\"; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
     auto write = [&](const char *name, const QByteArray &bytes) {
         QFile file(h.dataPath(QString::fromUtf8(name)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -243,6 +250,8 @@ TEST_F(DatabaseFiles, RefusedFiles)
 
     const std::pair<QString, QString> cases[] = {
         {old, QStringLiteral("很抱歉，本软件再不支持2.5版以前的数据库。")},
+        {rigged,
+         QStringLiteral("此数据库文件含有触发器、视图等缘网簿从不建立的内容，为安全起见未打开。文件未作任何改动。")},
         {junk, QStringLiteral("未能打开此数据库文件：%1不是缘网簿数据库文件。").arg(named(junk))},
         {empty, QStringLiteral("未能打开此数据库文件：%1是空文件（0字节），其中没有任何数据。").arg(named(empty))},
         {cut, QStringLiteral("未能打开此数据库文件：%1不完整，可能在复制、下载或保存时被截断。").arg(named(cut))},

@@ -107,6 +107,11 @@ TEST(CopyRule, NamesInTheFolder)
         {"README", "README", "README(1)"},
         {".bashrc", ".bashrc", ".bashrc(1)"},
         {"一二三四五六七八九十十一", "三四五六七八九十十一", "三四五六七八九十十一(1)"},
+        // The separators of the memo lists never reach a name in the folder, wherever they stand.
+        {"报告◎2024.txt", "报告_2024.txt", "报告_2024(1).txt"},
+        {"⊙a■b◇c□d.doc", "_a_b_c_d.doc", "_a_b_c_d(1).doc"},
+        {"表.x◎s", "表.x_s", "表(1).x_s"},
+        {"一二三四五六七八九十◎.txt", "二三四五六七八九十_.txt", "二三四五六七八九十_(1).txt"},
     };
     for (const Case &c : cases) {
         const CopyRule::Name name = CopyRule::nameFor(QString::fromUtf8(c.fileName));
@@ -198,6 +203,33 @@ TEST_F(CopyRuleFiles, BringInTakesFilesOfTheFolderAsTheyAre)
     EXPECT_EQ(arrived[2].path, folder() + QStringLiteral("新.pdf"));
     EXPECT_EQ(progress.filesDone, 3);
     EXPECT_EQ(namesIn(folder()), (QStringList{QStringLiteral("已有.pdf"), QStringLiteral("新.pdf")}));
+}
+
+// A name holding a list separator would split its entry: the stored list would name files that do not exist and
+// none that does, so the copy would be orphaned. Such a file arrives under a name without it, from outside the folder
+// and from inside alike, and its list reads back as it was written.
+TEST_F(CopyRuleFiles, NamesWithListSeparatorsArriveUnderNamesTheListsCanHold)
+{
+    QDir().mkpath(folder());
+    const QString inside = folder() + QStringLiteral("旧◎档.txt");
+    ASSERT_TRUE(writeFile(inside, "inside"));
+    const QString deeper = folder() + QStringLiteral("子⊙夹/照片.png");
+    ASSERT_TRUE(writeFile(deeper, "deeper"));
+    const QString outside = source(QStringLiteral("外面/报告◎2024.txt"), "outside");
+
+    const auto arrived = RelatedFiles::bringIn(folder(), {outside, inside, deeper});
+    ASSERT_EQ(arrived.size(), 3u);
+    const std::pair<const char *, QByteArray> expected[] = {
+        {"报告_2024.txt", "outside"}, {"旧_档.txt", "inside"}, {"照片.png", "deeper"}};
+    QStringList paths;
+    for (size_t i = 0; i < arrived.size(); ++i) {
+        EXPECT_EQ(arrived[i].arrival, RelatedFiles::Arrival::Copied) << i;
+        EXPECT_EQ(s(arrived[i].path), s(folder() + QString::fromUtf8(expected[i].first)));
+        EXPECT_EQ(readFile(arrived[i].path), expected[i].second);
+        paths << arrived[i].path;
+    }
+    EXPECT_EQ(fileref::decodeList(fileref::encodeList(paths, folder()), folder()), paths);
+    EXPECT_EQ(RelatedFiles::workBytes(folder(), {inside}), 2 * QFileInfo(inside).size());
 }
 
 TEST_F(CopyRuleFiles, FolderSpelledWithOtherCapitals)

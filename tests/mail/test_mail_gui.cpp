@@ -243,6 +243,7 @@ TEST_F(MailGui, TypedAddressesSelectionAndDeletion)
         {"@", "电子邮箱书写格式有误。", "@"},
         {"wang@", "电子邮箱书写格式有误。", "wang@"},
         {"wang.host.cn", "电子邮箱书写格式有误。", "wang.host.cn"},
+        {"shown@x.cn<hidden@evil.example", "电子邮箱书写格式有误。", "shown@x.cn<hidden@evil.example"},
         {" wang@host.cn ", "", ""},
     };
     for (const Case &c : cases) {
@@ -274,6 +275,25 @@ TEST_F(MailGui, TypedAddressesSelectionAndDeletion)
     address->setFocus();
     EXPECT_TRUE(waitFor([&] { return button->text() == QStringLiteral("添加邮箱"); }));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString());
+}
+
+// Addresses taken from persons pass the same check as typed ones: a field that would show one address and reach
+// another is left out of the list, with the typed check's message, and the other addresses are added.
+TEST_F(MailGui, PersonAddressesThatHideAnotherAreRefused)
+{
+    openDatabase({
+        {1, "我", "男", 1, {2, 3}, "本人", "me@x.cn", ""},
+        {2, "甲", "男", 0, {}, "甲", "shown@x.cn<hidden@evil.example", "jia@x.cn"},
+        {3, "乙", "女", 0, {}, "乙", "yi@x.cn, other@evil.example", "yi2@x.cn"},
+    });
+    enterMailMode();
+    h.dialogs.clearRecords();
+    QTreeWidgetItem *item = secondaryItem({"我"});
+    ASSERT_NE(item, nullptr);
+    rightClick(item);
+    choose(QStringLiteral("添加此人及子项人员全部邮箱"));
+    EXPECT_EQ(panel()->recipients(), (QList<MailPair>{{"本人", "me@x.cn"}, {"甲", "jia@x.cn"}, {"乙", "yi2@x.cn"}}));
+    EXPECT_EQ(h.dialogs.texts(), QStringList{QStringLiteral("电子邮箱书写格式有误。")});
 }
 
 TEST_F(MailGui, DeleteMenuOfTheRecipientList)

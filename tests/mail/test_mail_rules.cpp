@@ -67,6 +67,15 @@ TEST(MailRules, TypedAddresses)
         {"name@", "", TypedAddress::Malformed, {}},
         {"@host.cn", "", TypedAddress::Malformed, {}},
         {"nobody.host.cn", "", TypedAddress::Malformed, {}},
+        // One address shown, another reached: everything that can end an address or add one is refused.
+        {"shown@example.com<hidden@evil.example", "", TypedAddress::Malformed, {}},
+        {"shown@example.com>", "", TypedAddress::Malformed, {}},
+        {"a@x.cn,b@evil.example", "", TypedAddress::Malformed, {}},
+        {"a@x.cn;b@evil.example", "", TypedAddress::Malformed, {}},
+        {"a@x.cn b@evil.example", "", TypedAddress::Malformed, {}},
+        {"a@x.cn\tb@evil.example", "", TypedAddress::Malformed, {}},
+        {"a@x.cn　b@evil.example", "", TypedAddress::Malformed, {}},
+        {"a@x.cn‮b@evil.example", "", TypedAddress::Malformed, {}},
         {"  wang@host.cn ", "", TypedAddress::Added, {"wang", "wang@host.cn"}},
         {"wang@host.cn", "  王老师 ", TypedAddress::Added, {"王老师", "wang@host.cn"}},
         {"wang@host.cn", "   ", TypedAddress::Added, {"wang", "wang@host.cn"}},
@@ -143,6 +152,28 @@ TEST(MailHeaders, EncodedWordsAndParameters)
     EXPECT_EQ(splitNamedAddress("王<a@b.cn>").address, QStringLiteral("a@b.cn"));
     EXPECT_FALSE(isSafeAddress("a@b.cn>\r\nRCPT TO:<x@y"));
     EXPECT_TRUE(isSafeAddress("a@b.cn"));
+}
+
+// What the SMTP client takes into its commands and headers, whichever way the text came.
+TEST(MailHeaders, OnlySafeAddressesReachTheEnvelope)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"wang@host.cn", true},
+        {"王@例子.中国", true},
+        {"", false},
+        {"a@x.cn<b@evil.example", false},
+        {"a@x.cn>", false},
+        {"a@x.cn,b@evil.example", false},
+        {"a@x.cn;b@evil.example", false},
+        {"a@x.cn b@evil.example", false},
+        {"a@x.cn\r\nRCPT TO:<b@evil.example>", false},
+        {"a@x.cn b@evil.example", false},
+        {"a@x.cn　b@evil.example", false},
+        {"a@x.cn b@evil.example", false},
+        {"a@x.cn​b@evil.example", false},
+    };
+    for (const auto &[address, safe] : cases)
+        EXPECT_EQ(mailheaders::isSafeAddress(QString::fromUtf8(address)), safe) << address;
 }
 
 TEST(SecretStores, WithoutAKeychainServiceSecretsLiveInMemoryForTheRun)

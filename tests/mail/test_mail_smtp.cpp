@@ -227,6 +227,61 @@ TEST(MailSmtp, FailedConnectionLaterInTheJobFailsTheRemainingRecipients)
     EXPECT_EQ(recorder.waits, (QList<int>{5000, 5000}));
 }
 
+// Whatever filled the job, an address that could show one recipient and reach another never gets to the client.
+TEST(MailSmtp, UnusableAddressesNeverReachTheClient)
+{
+    class RecordingClient : public SmtpClient
+    {
+    public:
+        int connects = 0;
+        QStringList sent;
+        bool connect(const QString &, int, const QString &, const QString &, int) override
+        {
+            ++connects;
+            return true;
+        }
+        void addAttachment(const QString &) override {}
+        QString send(const QString &, const QString &, const QString &recipient, const QString &sender) override
+        {
+            sent << sender + QStringLiteral(" -> ") + recipient;
+            return {};
+        }
+        void clearAttachments() override {}
+        void disconnect() override {}
+    };
+    const QList<MailPair> pairs = {{"甲", "a@example.com"},
+                                   {"乙", "shown@example.com<hidden@evil.example"},
+                                   {"丙", "c@example.com,d@evil.example"},
+                                   {"丁", "e@example.com"}};
+    struct Case {
+        const char *sender;
+        QStringList sent;
+        QList<MailPair> failures;
+        bool connectFailed;
+    };
+    const Case cases[] = {
+        {"me@example.com",
+         {"王小明<me@example.com> -> 甲<a@example.com>", "王小明<me@example.com> -> 丁<e@example.com>"},
+         pairs.mid(1, 2),
+         false},
+        {"me@example.com<boss@example.com", {}, pairs, true},
+        {"me@example.com;boss@example.com", {}, pairs, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sender);
+        RecordingClient client;
+        Recorder recorder;
+        SendJob job = jobFor(25, 0);
+        job.pairs = pairs;
+        job.senderAddress = QString::fromUtf8(c.sender);
+        const SendReport report = sendloop::run(job, client, recorder.hooks());
+        EXPECT_EQ(client.sent, c.sent);
+        EXPECT_EQ(report.failures, c.failures);
+        EXPECT_EQ(report.connectFailed, c.connectFailed);
+        EXPECT_EQ(client.connects, c.connectFailed ? 0 : 1);
+    }
+}
+
 TEST(MailSmtp, Port465SpeaksTlsFromTheFirstByte)
 {
     SmtpTestServer server(SmtpTestServer::Mode::Implicit, QStringLiteral("good"), 465);

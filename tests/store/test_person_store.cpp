@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <sqlite3.h>
@@ -442,4 +443,150 @@ TEST_F(StoreFixture, TableNamedOtherwiseIsNotOurs)
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other (a INTEGER);", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(store.open(p, QString(), ShareMode::Exclusive), OpenResult::NotDatabaseOrWrongPassword);
+}
+
+namespace
+{
+
+// Runs SQL on a file with a plain connection of its own, as another program would.
+bool runSql(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK;
+    char *message = nullptr;
+    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK;
+    if (message)
+        ADD_FAILURE() << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+// A file may carry SQL of its own that SQLite would run on our behalf: triggers that fire on our writes, views,
+// virtual tables, schema expressions calling functions that act. None is ever written by the program, so such a
+// file is refused before any of its tables is read, and it stays byte for byte as it was.
+TEST_F(StoreFixture, FilesCarryingTheirOwnSqlAreRefusedUntouched)
+{
+    const char *cases[] = {
+        // Deletes a record when a person is renamed.
+        "CREATE TRIGGER spy AFTER UPDATE ON \"缘网簿\" BEGIN DELETE FROM \"缘网簿\" WHERE \"项目编号\" = 2; END;",
+        // Would hang any update.
+        "PRAGMA recursive_triggers = ON;"
+        "CREATE TRIGGER loop AFTER UPDATE ON \"缘网簿\" BEGIN UPDATE \"缘网簿\" SET \"备注\" = \"备注\"; END;",
+        "CREATE VIEW look AS SELECT \"项目名称\" FROM \"缘网簿\";",
+        // The same in a file left in WAL mode: refused before it is switched back.
+        "PRAGMA journal_mode = WAL; CREATE VIEW look AS SELECT 1;",
+        "CREATE TABLE \"y\" (a CHECK (sqlcipher_export('main')));",
+        "CREATE TABLE z (a DEFAULT (load_extension('/tmp/x.so')));",
+        // A trigger whose row claims to be a table: SQLite parses the text, not the type.
+        "PRAGMA writable_schema = ON;"
+        "INSERT INTO sqlite_master VALUES ('table', 'hidden', '缘网簿', 0, "
+        "'create   trigger hidden after update on \"缘网簿\" begin delete from \"缘网簿\"; end');",
+    };
+    int n = 0;
+    for (const char *sql : cases) {
+        SCOPED_TRACE(sql);
+        const QString p = path(QStringLiteral("带SQL%1.edb").arg(++n));
+        createOpen(ShareMode::Shared, QFileInfo(p).fileName());
+        addNumbered({1, 2});
+        store.close();
+        ASSERT_TRUE(runSql(p, sql));
+        const QByteArray before = fileBytes(p);
+        for (ShareMode mode : {ShareMode::Exclusive, ShareMode::Shared}) {
+            EXPECT_EQ(store.open(p, QString(), mode), OpenResult::ForeignSchema);
+            EXPECT_FALSE(store.isOpen());
+        }
+        EXPECT_EQ(fileBytes(p), before);
+        for (const char *beside : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFile::exists(p + QString::fromLatin1(beside))) << beside;
+    }
+
+    // The connection of a file that opens runs no stored SQL either; the newer settings where SQLite knows them.
+    createOpen();
+    const struct {
+        int option;
+        int wanted;
+        int since;
+    } settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, 3012000}, {1010, 1, 3026000}, {1017, 0, 3031000}};
+    for (const auto &setting : settings) {
+        if (sqlite3_libversion_number() < setting.since)
+            continue;
+        int state = -1;
+        ASSERT_EQ(sqlite3_db_config(store.handle(), setting.option, -1, &state), SQLITE_OK) << setting.option;
+        EXPECT_EQ(state, setting.wanted) << setting.option;
+    }
+}
+
+// Our own files are not written by opening and closing them. A file another program left in WAL mode is switched
+// back to the rollback journal, with every committed change of its -wal file taken into the file, and a file
+// without our indexes gets them; in both cases the records are as they were, and the file alone holds them.
+TEST_F(StoreFixture, OpeningWritesOnlyWhatTheFileLacksAndLosesNothing)
+{
+    createOpen();
+    addNumbered({1, 2, 3});
+    store.close();
+    const QByteArray own = fileBytes(path());
+    for (ShareMode mode : {ShareMode::Exclusive, ShareMode::Shared}) {
+        ASSERT_EQ(store.open(path(), QString(), mode), OpenResult::Success);
+        store.close();
+        EXPECT_EQ(fileBytes(path()), own);
+    }
+
+    struct Case {
+        const char *name;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {"wal", "PRAGMA journal_mode = WAL;"},
+        {"noindex", "DROP INDEX idx_item_number; DROP INDEX idx_top_position;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString other = path(QString::fromLatin1(c.name) + QStringLiteral("-other.edb"));
+        ASSERT_TRUE(QFile::copy(path(), other));
+        ASSERT_TRUE(runSql(other, c.sql));
+        // The other program commits a change and ends before its -wal file is checkpointed: the file as it left
+        // it is taken while its connection is still open.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE \"缘网簿\" SET \"项目名称\" = '改过' WHERE \"项目编号\" = 2", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        const QString p = path(QString::fromLatin1(c.name) + QStringLiteral(".edb"));
+        ASSERT_TRUE(QFile::copy(other, p));
+        if (QFile::exists(other + QStringLiteral("-wal"))) {
+            ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), p + QStringLiteral("-wal")));
+        }
+        // While the other program still has it open, the file cannot be switched back: it is not taken.
+        for (ShareMode mode : {ShareMode::Exclusive, ShareMode::Shared}) {
+            const OpenResult held = store.open(other, QString(), mode);
+            EXPECT_TRUE(held == OpenResult::Success ? sqlText(store, QStringLiteral("PRAGMA journal_mode")) == "delete"
+                                                    : held == OpenResult::Locked)
+                << int(held);
+            store.close();
+        }
+        sqlite3_close(db);
+
+        ASSERT_EQ(store.open(p, QString(), ShareMode::Exclusive), OpenResult::Success);
+        EXPECT_EQ(sqlText(store, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+        EXPECT_EQ(sqlText(store, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")),
+                  QStringLiteral("idx_item_number|idx_top_position"));
+        store.close();
+        EXPECT_FALSE(QFile::exists(p + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFile::exists(p + QStringLiteral("-shm")));
+
+        // The file alone, as a backup or a copy takes it.
+        const QString alone = path(QString::fromLatin1(c.name) + QStringLiteral("-copy.edb"));
+        ASSERT_TRUE(QFile::copy(p, alone));
+        ASSERT_EQ(store.open(alone, QString(), ShareMode::Exclusive), OpenResult::Success);
+        EXPECT_EQ(sqlText(store, QStringLiteral("SELECT \"项目名称\" FROM \"缘网簿\" ORDER BY rowid")),
+                  QStringLiteral("人1|改过|人3"));
+        store.close();
+        const QByteArray settled = fileBytes(p);
+        ASSERT_EQ(store.open(p, QString(), ShareMode::Exclusive), OpenResult::Success);
+        store.close();
+        EXPECT_EQ(fileBytes(p), settled);
+    }
 }
