@@ -193,6 +193,7 @@ void HelpWindow::buildContents()
             continue;
         auto *item = new QListWidgetItem(level == 2 ? block.text() : QStringLiteral("　　") + block.text());
         item->setData(SectionRole, section);
+        item->setToolTip(block.text());
         if (level == 2) {
             QFont bold = item->font();
             bold.setBold(true);

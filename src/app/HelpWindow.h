@@ -23,7 +23,7 @@ public:
     explicit HelpBrowser(QWidget *parent = nullptr);
 
     // Widest picture shown, in pixels; wider screen pictures are scaled down to fit beside the contents list.
-    static constexpr int PictureWidth = 680;
+    static constexpr int PictureWidth = 600;
 
     QVariant loadResource(int type, const QUrl &name) override;
 };
