@@ -692,8 +692,10 @@ void MainWindow::showHelp(const QString &section)
     if (AppSettings::isInstalledProgramFolder(m_state.runFolder) ||
         HelpFile::ensureWritten(m_state.runFolder).isEmpty())
         HelpFile::ensureWritten(m_state.settingsFolder);
-    if (!m_helpWindow)
+    if (!m_helpWindow) {
+        WaitCursor wait; // the page and its pictures are laid out once, the first time
         m_helpWindow = new HelpWindow(this);
+    }
     m_helpWindow->showSection(section);
 }
 
