@@ -258,10 +258,10 @@ void HelpWindow::markSectionInView()
     // The last heading that starts at or above the top of the view (a few pixels of its margin allowed).
     const int top = m_browser->verticalScrollBar()->value();
     QAbstractTextDocumentLayout *layout = m_browser->document()->documentLayout();
-    int row = -1;
+    int row = 0; // above the first heading: the first section
     for (int i = 0; i < m_headings.size() && layout->blockBoundingRect(m_headings[i]).top() <= top + 8; ++i)
         row = i;
-    if (row < 0 || row == m_contents->currentRow())
+    if (row >= m_contents->count() || row == m_contents->currentRow())
         return;
     const QSignalBlocker quiet(m_contents);
     m_contents->setCurrentRow(row);

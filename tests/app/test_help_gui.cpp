@@ -165,6 +165,9 @@ TEST(HelpWindow, SearchBoxFindsAWordAndMovesToIt)
     auto *result = help->findChild<QLabel *>(QStringLiteral("帮助查找结果标签"));
     ASSERT_TRUE(search && browser && result);
     ASSERT_EQ(browser->verticalScrollBar()->value(), 0);
+    auto *contents = help->findChild<QListWidget *>(QStringLiteral("帮助目录列表框"));
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->currentRow(), 0);
 
     // A word that first appears far down the page.
     EXPECT_TRUE(search->hasFocus());
@@ -175,6 +178,8 @@ TEST(HelpWindow, SearchBoxFindsAWordAndMovesToIt)
     EXPECT_EQ(found.selectedText(), QStringLiteral("闰月"));
     EXPECT_GT(browser->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(browser->viewport()->rect().contains(browser->cursorRect()));
+    // The contents list follows the view to the section now read.
+    EXPECT_GT(contents->currentRow(), 0);
     bool marked = false;
     for (const QTextEdit::ExtraSelection &mark : browser->extraSelections())
         marked = marked || (mark.cursor.selectionStart() == found.selectionStart() &&
