@@ -68,6 +68,12 @@ void CommandBars::buildMenuBar()
     m_helpMenu = new QMenu(&m_window);
     m_helpMenu->setObjectName(QStringLiteral("帮助菜单"));
     connect(addEntry(m_helpMenu, QStringLiteral("使用帮助")), &QAction::triggered, &m_window, &MainWindow::openHelp);
+    // F1 anywhere in the window: the help at the section of the page being shown.
+    QAction *pageHelp = addEntry(m_helpMenu, QStringLiteral("本页帮助"));
+    pageHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    pageHelp->setShortcutContext(Qt::WindowShortcut);
+    m_window.addAction(pageHelp);
+    connect(pageHelp, &QAction::triggered, &m_window, &MainWindow::openPageHelp);
     connect(addEntry(m_helpMenu, QStringLiteral("关于")), &QAction::triggered, &m_window, &MainWindow::showAbout);
 
     for (const auto &[caption, menu] :

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/DatabaseFlows.h"
 #include "app/HelpFile.h"
+#include "app/HelpWindow.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
 #include "app/StartChooser.h"
@@ -677,14 +678,27 @@ void MainWindow::showTodaysReminders()
 
 void MainWindow::openHelp()
 {
-    // An installed program never writes beside itself, even when its user could.
-    QString path = AppSettings::isInstalledProgramFolder(m_state.runFolder)
-                       ? QString()
-                       : HelpFile::ensureWritten(m_state.runFolder);
-    if (path.isEmpty()) // a program folder that cannot be written: the settings folder serves instead
-        path = HelpFile::ensureWritten(m_state.settingsFolder);
-    if (path.isEmpty() || !m_env.shell->openWithDefaultProgram(path))
-        dialogs().fail(QStringLiteral("无法打开帮助文件“%1”。").arg(HelpFile::fileName()));
+    showHelp({});
+}
+
+void MainWindow::openPageHelp()
+{
+    showHelp(HelpWindow::sectionOfPage(currentPageIndex()));
+}
+
+void MainWindow::showHelp(const QString &section)
+{
+    // The help is read in a window of the program. The copy of the page beside the program (an installed program
+    // never writes beside itself; a folder that cannot be written gives way to the settings folder) stays for
+    // reading or keeping outside it, and is renewed when someone changed it; the window needs none of it.
+    if (AppSettings::isInstalledProgramFolder(m_state.runFolder) ||
+        HelpFile::ensureWritten(m_state.runFolder).isEmpty())
+        HelpFile::ensureWritten(m_state.settingsFolder);
+    if (!m_helpWindow) {
+        WaitCursor wait; // the page and its pictures are laid out once, the first time
+        m_helpWindow = new HelpWindow(this);
+    }
+    m_helpWindow->showSection(section);
 }
 
 void MainWindow::showAbout()

@@ -27,6 +27,7 @@ class CommandBars;
 class DatabaseFlows;
 class Dialogs;
 class EditSessions;
+class HelpWindow;
 class MainPage;
 class NewPasswordWindow;
 class PersonPages;
@@ -135,7 +136,9 @@ public:
     void hideToTray();
     void showFromTray();
     void showTodaysReminders();
+    // The help window: where it was last left, or (F1) at the section of the page being shown.
     void openHelp();
+    void openPageHelp();
     void showAbout();
     void toggleWideTree();
     void quitFromMenu();
@@ -168,6 +171,7 @@ private:
 
     void endProgram();
     void finishProgram();
+    void showHelp(const QString &section);
 
     AppEnvironment m_env;
     AppState m_state;
@@ -198,6 +202,7 @@ private:
 
     QPointer<StartChooser> m_chooser;
     QPointer<NewPasswordWindow> m_passwordWindow;
+    HelpWindow *m_helpWindow = nullptr;
 
     QTimer m_layoutTimer;
     Qt::WindowStates m_stateBeforeHiding;

@@ -328,7 +328,8 @@ TEST(MainWindowMenus, HelpIsWrittenBesideTheProgramAndRenewedWhenChanged)
 
     h.action(QStringLiteral("使用帮助"))->trigger();
     ASSERT_TRUE(QFileInfo::exists(helpPath));
-    EXPECT_EQ(h.shell.openedFiles, QStringList{helpPath});
+    // The copy is for reading outside the program; the program shows the help itself and starts no browser.
+    EXPECT_TRUE(h.shell.openedFiles.isEmpty());
     QFile written(helpPath);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray builtIn = written.readAll();
@@ -342,7 +343,7 @@ TEST(MainWindowMenus, HelpIsWrittenBesideTheProgramAndRenewedWhenChanged)
     h.action(QStringLiteral("工具条帮助"))->trigger();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), HelpFile::builtInCopy());
-    EXPECT_EQ(h.shell.openedFiles.size(), 2);
+    EXPECT_TRUE(h.shell.openedFiles.isEmpty());
     EXPECT_TRUE(h.dialogs.messages.empty());
 }
 

@@ -518,6 +518,28 @@ int main(int argc, char *argv[])
         w.showPage(Page::General);
     }
 
+    // The personal page while a birthday known by its lunar date is entered, and the help window, opened with F1
+    // over that page, at the page's section.
+    w.showPage(Page::Personal);
+    if (auto *modify = w.findChild<QPushButton *>(QStringLiteral("个人信息修改按钮"))) {
+        modify->click();
+        if (auto *birthday = w.findChild<QDateEdit *>(QStringLiteral("生日日期框")))
+            birthday->setDate(QDate(1990, 10, 3));
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("personal-lunar"));
+        if (auto *cancel = w.findChild<QPushButton *>(QStringLiteral("个人信息取消按钮")))
+            cancel->click();
+    }
+    w.openPageHelp();
+    if (QWidget *help = MainWindowHarness::topLevel(QStringLiteral("我的缘网簿使用帮助"))) {
+        waitFor([&] { return help->isVisible(); });
+        settle();
+        ok &= save(help->grab(), out, QStringLiteral("help"));
+        help->close();
+    } else {
+        ok = false;
+    }
+
     AboutWindow about(&w);
     about.show();
     waitFor([&] { return about.isVisible(); });
