@@ -651,6 +651,37 @@ TEST_F(BackupArchive, EveryRelatedFileIsPackedOrNamedAsLeftOut)
         EXPECT_EQ(readFile(out + QStringLiteral("/相关资料/") + name), name.toUtf8()) << name.toStdString();
 }
 
+// A restore killed after unpacking leaves a full copy of the database in its staging folder; the next restore into
+// that folder removes it.
+TEST_F(BackupArchive, LeftoversOfAKilledRestoreGoAtTheNextOne)
+{
+    const QString archive = dir.filePath(QStringLiteral("家人.zip"));
+    ASSERT_TRUE(backUp(archive).ok);
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("目标"));
+    QDir().mkpath(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Unpacks and ends without a word, as a killed process would.
+        QString why;
+        const QString staging = backup::makeStagingFolder(folder, &why);
+        ::_exit(!staging.isEmpty() && backup::verify(archive, *manifest, staging).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = contents(folder);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(folder + u'/' + left[0]).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    const QString staging = backup::makeStagingFolder(folder, &error);
+    ASSERT_FALSE(staging.isEmpty()) << error.toStdString();
+    EXPECT_EQ(contents(folder), QStringList{QFileInfo(staging).fileName()});
+}
+
 // Sizes a manifest cannot honestly hold are refused when it is read, before any sum or conversion is made of them.
 TEST(BackupManifest, ImpossibleSizesAreRefused)
 {
