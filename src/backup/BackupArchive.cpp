@@ -408,6 +408,9 @@ std::optional<Manifest> Manifest::fromJson(const QByteArray &json)
     Manifest m;
     m.programVersion = root.value(QStringLiteral("programVersion")).toString();
     m.made = QDateTime::fromString(root.value(QStringLiteral("made")).toString(), Qt::ISODate);
+    // Whole seconds, as the manifest is written.
+    if (m.made.isValid())
+        m.made = m.made.addMSecs(-m.made.time().msec());
     m.databaseName = root.value(QStringLiteral("database")).toString();
     m.recordCount = root.value(QStringLiteral("records")).toInt();
     m.protectedDatabase = root.value(QStringLiteral("protected")).toBool();
