@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -82,7 +83,8 @@ LinkInfo lookAt(const QString &path)
 
 bool processGone(qint64 pid)
 {
-    return pid > 0 && pid != qint64(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && pid != qint64(::getpid()) &&
+           ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 const QRegularExpression &workPattern()
@@ -770,7 +772,8 @@ Outcome verify(const QString &archive, const Manifest &manifest, const QString &
             }
             // Never more than one byte beyond what the manifest lists: an entry that yields more is refused as soon
             // as that shows, however much it would inflate to.
-            const qint64 want = std::clamp<qint64>(e.size - size + 1, 1, block.size());
+            const qint64 left = e.size - size;
+            const qint64 want = left >= block.size() ? block.size() : std::max<qint64>(left + 1, 1);
             const zip_int64_t n = zip_fread(f, block.data(), zip_uint64_t(want));
             if (n < 0) {
                 readOk = false;
