@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace yw
 {
@@ -37,6 +36,21 @@ bool samePath(const QString &a, const QString &b)
     if (!ca.isEmpty() && !cb.isEmpty())
         return ca == cb;
     return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+// The related files a backup could not take, for its final message; empty when it took them all.
+QString leftOutText(const QStringList &leftOut)
+{
+    if (leftOut.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString &name : leftOut.mid(0, 10))
+        shown << QStringLiteral("“%1”").arg(native(name));
+    if (leftOut.size() > 10)
+        shown << QStringLiteral("等 %1 个").arg(leftOut.size());
+    return QStringLiteral(
+               "\n\n相关资料里的%1没有备份：名字里有反斜杠或无法转换的字符（或文件夹无法读取）。请给它们改名后再备份。")
+        .arg(shown.join(QStringLiteral("、")));
 }
 
 } // namespace
@@ -116,7 +130,7 @@ bool BackupFlow::backUpByHand()
         dialogs.fail(outcome.error);
         return false;
     }
-    dialogs.inform(QStringLiteral("数据库已备份到“%1”。").arg(native(target)));
+    dialogs.inform(QStringLiteral("数据库已备份到“%1”。").arg(native(target)) + leftOutText(outcome.leftOut));
     return true;
 }
 
@@ -132,6 +146,7 @@ bool BackupFlow::backUpOnClose()
     job.manifest.programVersion = m_version;
     job.manifest.made = m_window.clock().now();
     QString error;
+    QStringList leftOut;
     bool ok;
     {
         WaitCursor wait;
@@ -146,11 +161,15 @@ bool BackupFlow::backUpOnClose()
             return false;
         ok = outcome.ok;
         error = outcome.error;
+        leftOut = outcome.leftOut;
     }
     if (!ok) {
         m_window.dialogs().fail(QStringLiteral("自动备份失败。") + error);
         return false;
     }
+    if (!leftOut.isEmpty())
+        m_window.dialogs().inform(QStringLiteral("数据库已自动备份到“%1”。").arg(native(job.target)) +
+                                  leftOutText(leftOut));
     // Older backups go only once the new one is whole.
     backup::pruneAutomatic(state.databasePath, prefs.keep);
     return true;
@@ -221,9 +240,11 @@ bool BackupFlow::restore(const RestoreSteps &steps)
 
     // Unpacked into a hidden folder beside the target first, checked again on the way; only a whole unpack is
     // moved into place.
-    const QString staging =
-        targetFolder +
-        QStringLiteral("/.缘网簿恢复-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString staging = backup::makeStagingFolder(targetFolder, &error);
+    if (staging.isEmpty()) {
+        dialogs.fail(error);
+        return false;
+    }
     FileProgress progress;
     backup::Outcome unpacked;
     FileWork::run(m_window.widget(), QStringLiteral("正在恢复数据库……"), progress,
@@ -234,6 +255,7 @@ bool BackupFlow::restore(const RestoreSteps &steps)
             dialogs.fail(unpacked.error);
         return false;
     }
+    const bool wasOpen = m_window.state().databaseOpen;
     if (!steps.closeCurrent()) {
         QDir(staging).removeRecursively();
         return false;
@@ -244,7 +266,9 @@ bool BackupFlow::restore(const RestoreSteps &steps)
         placed = backup::placeUnpacked(*manifest, staging, targetFolder, databaseName, m_window.clock().now(), &error);
     }
     if (!placed) {
-        dialogs.fail(QStringLiteral("恢复没有完成：") + error);
+        // The error says whether the folder is as it was; the database that was open stays closed.
+        dialogs.fail(QStringLiteral("恢复没有完成：") + error +
+                     (wasOpen ? QStringLiteral("原来打开的数据库已关闭，需要时请重新打开。") : QString()));
         return false;
     }
     return steps.open(target);

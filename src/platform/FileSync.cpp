@@ -8,12 +8,16 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace yw::platform {
+namespace yw::platform
+{
 
 bool syncFile(const QString &path)
 {
@@ -42,6 +46,34 @@ bool replaceFile(const QString &source, const QString &target)
         ::fsync(dir);
         ::close(dir);
     }
+    return true;
+#endif
+}
+
+bool createFileNoWiderThan(const QString &path, const QString &model, QString *error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(model);
+    QFile f(path);
+    const bool ok = !QFileInfo(path).exists() && f.open(QIODevice::NewOnly | QIODevice::WriteOnly);
+    if (!ok && error)
+        *error = f.errorString();
+    return ok;
+#else
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(model).constData(), &st) == 0)
+        mode = st.st_mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    // The mode passed to open() can only be narrowed further by the umask; O_EXCL with O_NOFOLLOW refuses any name
+    // that is taken, a dangling link included.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
     return true;
 #endif
 }

@@ -862,8 +862,9 @@ bool PersonStore::setKey(const FileKey &key, QString *error)
             markedPositions.push_back(i);
     const size_t pos = d->pos;
 
-    // The connection may not create files, so the new file starts as an empty one made here.
-    if (QFile empty(fresh); !empty.open(QIODevice::WriteOnly))
+    // The connection may not create files, so the new file starts as an empty one made here, no more readable
+    // than the file it replaces (SQLite gives its journal the same mode).
+    if (!platform::createFileNoWiderThan(fresh, path))
         return failed(QStringLiteral("cannot write ") + fresh);
     sqlite3_stmt *attach = d->statement(QStringLiteral("ATTACH DATABASE ?1 AS rekeyed KEY ?2"));
     if (!attach)

@@ -15,7 +15,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "support/WaitFor.h"
+
+#include <QDirIterator>
+#include <QMap>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -99,7 +108,7 @@ protected:
         job.manifest.made = QDateTime(QDate(2026, 12, 13), QTime(22, 0));
         QString error;
         if (!backup::takeSnapshot(store, dbPath, job, &error))
-            return {false, false, error};
+            return {false, false, error, {}};
         FileProgress progress;
         backup::Outcome outcome;
         std::thread worker([&] { outcome = backup::write(job, &progress); });
@@ -253,6 +262,10 @@ with open(dst, 'r+b') as f:
          QStringLiteral("rewrite(lambda n, d: d.replace('相关资料/空.doc'.encode(), '相关资料/../../空.doc'.encode()) "
                         "if n.endswith('.json') else d)"),
          QStringLiteral("清单有误"), false},
+        {"two entries of one name",
+         QStringLiteral(
+             "rewrite(lambda n, d: d)\nwith zipfile.ZipFile(dst, 'a') as z: z.writestr('相关资料/照片1.jpg', 'x')"),
+         QStringLiteral("同名"), false},
         {"no manifest", QStringLiteral("rewrite(lambda n, d: None if n.endswith('.json') else d)"),
          QStringLiteral("不是缘网簿的备份"), false},
         {"cut short", QStringLiteral("open(dst, 'wb').write(open(src, 'rb').read()[:5000])"),
@@ -367,6 +380,342 @@ TEST_F(BackupArchive, FailedWritesSayWhyAndLeaveNothingBehind)
     EXPECT_TRUE(contents(folder).isEmpty()) << contents(folder).join(u' ').toStdString();
 }
 
+// Every file that holds the database's contents is made no more readable than the database file itself, whatever
+// the umask would allow: the file after a password change or removal, the snapshot, the archive, and what a restore
+// unpacks (no wider than the archive).
+TEST_F(BackupArchive, FilesHoldingTheDatabaseAreNoWiderThanIt)
+{
+    const mode_t oldMask = ::umask(0);
+    struct Restore {
+        mode_t mask;
+        ~Restore() { ::umask(mask); }
+    } restoreMask{oldMask};
+    auto modeOf = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const int mode : {0600, 0640}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(dbPath).constData(), mode_t(mode)), 0);
+        ASSERT_TRUE(store.setPassword(QStringLiteral("pw")));
+        EXPECT_EQ(modeOf(dbPath), mode) << "after a password was set";
+        ASSERT_TRUE(store.setPassword({}));
+        EXPECT_EQ(modeOf(dbPath), mode) << "after the password was removed";
+
+        backup::BackupJob job;
+        job.target = dir.filePath(QStringLiteral("备份%1/家人.zip").arg(mode, 0, 8));
+        job.relatedFolder = related;
+        QString error;
+        ASSERT_TRUE(backup::takeSnapshot(store, dbPath, job, &error)) << error.toStdString();
+        EXPECT_EQ(modeOf(job.snapshotPath), mode) << "snapshot";
+        ASSERT_TRUE(backup::write(job).ok);
+        EXPECT_EQ(modeOf(job.target), mode) << "archive";
+
+        const std::optional<backup::Manifest> manifest = backup::inspect(job.target, &error);
+        ASSERT_TRUE(manifest) << error.toStdString();
+        const QString out = dir.filePath(QStringLiteral("恢复%1").arg(mode, 0, 8));
+        ASSERT_TRUE(backup::verify(job.target, *manifest, out).ok);
+        for (const backup::ManifestEntry &e : manifest->entries)
+            EXPECT_EQ(modeOf(out + u'/' + e.name), mode) << e.name.toStdString();
+    }
+}
+
+// The folder a restore goes to, with links the user or someone else left there: nothing is ever written through a
+// link. A link in a file's place is renamed aside like any file in the way; a linked folder on the way stops the
+// restore before anything is moved.
+TEST_F(BackupArchive, RestoreNeverWritesThroughALink)
+{
+    const QString archive = dir.filePath(QStringLiteral("家人.zip"));
+    ASSERT_TRUE(backUp(archive).ok);
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    const QString outside = dir.filePath(QStringLiteral("别处"));
+    QDir().mkpath(outside);
+    auto link = [](const QString &to, const QString &at) {
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const QDateTime when(QDate(2026, 12, 14), QTime(9, 0));
+    {
+        SCOPED_TRACE("dangling links in the files' places");
+        const QString folder = dir.filePath(QStringLiteral("目标1"));
+        link(outside + QStringLiteral("/新.edb"), folder + QStringLiteral("/家人.edb"));
+        link(outside + QStringLiteral("/新.jpg"), folder + QStringLiteral("/相关资料/照片1.jpg"));
+        link(related + QStringLiteral("空.doc"), folder + QStringLiteral("/相关资料/空.doc")); // same content
+        const QString staging = dir.filePath(QStringLiteral("暂存1"));
+        ASSERT_TRUE(backup::verify(archive, *manifest, staging).ok);
+        ASSERT_TRUE(backup::placeUnpacked(*manifest, staging, folder, QStringLiteral("家人.edb"), when, &error))
+            << error.toStdString();
+        EXPECT_EQ(contents(outside), QStringList{});
+        for (const backup::ManifestEntry &e : manifest->entries) {
+            const QFileInfo placed(folder + u'/' + e.name);
+            EXPECT_TRUE(placed.isFile() && !placed.isSymLink()) << e.name.toStdString();
+            EXPECT_EQ(sha256Of(placed.filePath()), e.sha256) << e.name.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/家人 (恢复前 2026-12-14 09.00.00).edb")).isSymLink());
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/相关资料/空 (恢复前 2026-12-14 09.00.00).doc")).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(staging));
+    }
+    {
+        SCOPED_TRACE("a linked folder on the way");
+        const QString folder = dir.filePath(QStringLiteral("目标2"));
+        link(outside, folder + QStringLiteral("/相关资料/张三"));
+        const QStringList before = contents(folder);
+        const QString staging = dir.filePath(QStringLiteral("暂存2"));
+        ASSERT_TRUE(backup::verify(archive, *manifest, staging).ok);
+        EXPECT_FALSE(backup::placeUnpacked(*manifest, staging, folder, QStringLiteral("家人.edb"), when, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("链接"))) << error.toStdString();
+        EXPECT_EQ(contents(outside), QStringList{});
+        EXPECT_EQ(contents(folder), before);
+        EXPECT_EQ(contents(folder + QStringLiteral("/相关资料")), QStringList{QStringLiteral("张三")});
+    }
+}
+
+// Every file below a folder with its content, links as links, to compare a folder before and after.
+QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        found[name] = info.isSymLink() ? "link:" + info.symLinkTarget().toUtf8()
+                      : info.isDir()   ? QByteArray("folder")
+                                       : sha256Of(info.filePath());
+    }
+    return found;
+}
+
+// A restore that fails half way puts back what it moved: the folder is as it was, and the message says so.
+TEST_F(BackupArchive, RestoreThatFailsHalfWayLeavesTheFolderAsItWas)
+{
+    const QString archive = dir.filePath(QStringLiteral("家人.zip"));
+    ASSERT_TRUE(backUp(archive).ok);
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    // The folder holds an older database, an older picture and nothing of "张三".
+    const QString folder = dir.filePath(QStringLiteral("目标"));
+    writeFile(folder + QStringLiteral("/家人.edb"), "旧的数据库");
+    writeFile(folder + QStringLiteral("/相关资料/照片1.jpg"), "旧的照片");
+    writeFile(folder + QStringLiteral("/相关资料/别的.txt"), "别的");
+    const QMap<QString, QByteArray> before = tree(folder);
+    ASSERT_EQ(before.size(), 4);
+
+    // The last entry cannot be moved (it vanished from the staging folder): the database and the picture before it
+    // were placed already, and the older ones renamed aside.
+    const QString staging = dir.filePath(QStringLiteral("暂存"));
+    ASSERT_TRUE(backup::verify(archive, *manifest, staging).ok);
+    ASSERT_EQ(manifest->entries.back().name, QStringLiteral("相关资料/空.doc"));
+    ASSERT_TRUE(QFile::remove(staging + QStringLiteral("/相关资料/空.doc")));
+    EXPECT_FALSE(backup::placeUnpacked(*manifest, staging, folder, QStringLiteral("家人.edb"),
+                                       QDateTime(QDate(2026, 12, 14), QTime(9, 0)), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("恢复原样"))) << error.toStdString();
+    EXPECT_EQ(tree(folder), before);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+// An archive whose entries yield more than its manifest lists is refused as soon as the excess shows, not after
+// inflating all of it.
+TEST_F(BackupArchive, EntryLongerThanItsManifestSaysIsCutShort)
+{
+    const QString good = dir.filePath(QStringLiteral("好.zip"));
+    ASSERT_TRUE(backUp(good).ok);
+    // 64 MiB of zeros deflate to some 64 KiB; the manifest still says the file is empty.
+    const QString bomb = dir.filePath(QStringLiteral("炸.zip"));
+    python(QStringLiteral(R"(
+import sys, zipfile
+zin = zipfile.ZipFile(sys.argv[1])
+with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as zout:
+    for info in zin.infolist():
+        data = zin.read(info.filename)
+        if info.filename.endswith('空.doc'):
+            data = bytes(64 << 20)
+        zout.writestr(info.filename, data)
+)"),
+           {good, bomb});
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(bomb, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    qint64 listed = 0;
+    for (const backup::ManifestEntry &e : manifest->entries)
+        listed += e.size;
+    for (const bool unpack : {false, true}) {
+        SCOPED_TRACE(unpack);
+        FileProgress progress;
+        const QString out = unpack ? dir.filePath(QStringLiteral("恢复")) : QString();
+        const backup::Outcome checked = backup::verify(bomb, *manifest, out, &progress);
+        EXPECT_FALSE(checked.ok);
+        EXPECT_TRUE(checked.error.contains(QStringLiteral("相关资料/空.doc"))) << checked.error.toStdString();
+        EXPECT_LE(progress.bytesDone.load(), listed);
+        if (unpack) {
+            EXPECT_LE(QFileInfo(out + QStringLiteral("/相关资料/空.doc")).size(), 0);
+        }
+    }
+}
+
+// A backup killed half way leaves its snapshot and unfinished archive behind; the next backup into that folder
+// removes them, and never a file of another name.
+TEST_F(BackupArchive, LeftoversOfAKilledBackupGoAtTheNextOne)
+{
+    // Enough to pack that the kill falls inside the work.
+    QByteArray noise(16 << 20, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char &c : noise)
+        c = char((x = x * 1103515245u + 12345u) >> 24);
+    writeFile(related + QStringLiteral("噪声.bin"), noise);
+    const QString folder = dir.filePath(QStringLiteral("备份"));
+    QDir().mkpath(folder);
+    const QStringList others = {QStringLiteral("下载.zip.part"), QStringLiteral(".家人.zip.snapshot"),
+                                QStringLiteral("家人.zip.part.abc")};
+    for (const QString &o : others)
+        writeFile(folder + u'/' + o, "别人的");
+    store.close();
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Backs up again and again until it is killed.
+        PersonStore own;
+        if (own.open(dbPath, {}, ShareMode::Exclusive) != OpenResult::Success)
+            ::_exit(2);
+        for (int i = 0;; ++i) {
+            backup::BackupJob job;
+            job.target = folder + QStringLiteral("/家人%1.zip").arg(i);
+            job.relatedFolder = related;
+            QString error;
+            if (!backup::takeSnapshot(own, dbPath, job, &error) || !backup::write(job).ok)
+                ::_exit(3);
+        }
+    }
+    // Killed while an unfinished archive is being written.
+    const QStringList base = contents(folder);
+    const bool packing = test::waitFor(
+        [&] {
+            for (const QString &name : contents(folder))
+                if (!base.contains(name) && !name.endsWith(QStringLiteral(".zip")) && name.contains(u'.') &&
+                    !name.endsWith(QStringLiteral(".snapshot")))
+                    return true;
+            return false;
+        },
+        60000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(packing);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto leftovers = [&] {
+        QStringList found;
+        for (const QString &name : contents(folder))
+            if (!others.contains(name) && !name.endsWith(QStringLiteral(".zip")))
+                found << name;
+        return found;
+    };
+    ASSERT_FALSE(leftovers().isEmpty());
+
+    ASSERT_EQ(store.open(dbPath, {}, ShareMode::Exclusive), OpenResult::Success);
+    ASSERT_TRUE(backUp(folder + QStringLiteral("/再一次.zip")).ok);
+    EXPECT_EQ(leftovers(), QStringList{});
+    for (const QString &o : others)
+        EXPECT_TRUE(QFileInfo::exists(folder + u'/' + o)) << o.toStdString();
+}
+
+// Every related file goes into the backup whatever its name holds (line breaks and tabs included) and comes back
+// under the same name; a name that cannot be an entry name unchanged is named in the outcome, never dropped in
+// silence.
+TEST_F(BackupArchive, EveryRelatedFileIsPackedOrNamedAsLeftOut)
+{
+    const QStringList odd = {QStringLiteral("换行\n名.txt"), QStringLiteral("制表\t符.txt"),
+                             QStringLiteral("张三/回车\r.jpg")};
+    for (const QString &name : odd)
+        writeFile(related + name, name.toUtf8());
+    writeFile(related + QStringLiteral("反斜杠\\名.txt"), "b");
+    const QByteArray notUtf8 = QFile::encodeName(related) + "\xff\xfe.txt";
+    const int fd = ::open(notUtf8.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    const QString archive = dir.filePath(QStringLiteral("家人.zip"));
+    const backup::Outcome outcome = backUp(archive);
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.leftOut, (QStringList{QStringLiteral("反斜杠\\名.txt"), QFile::decodeName("\xff\xfe.txt")}));
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    EXPECT_EQ(manifest->entries.size(), 4u + odd.size());
+    const QString out = dir.filePath(QStringLiteral("恢复"));
+    ASSERT_TRUE(backup::verify(archive, *manifest, out).ok);
+    for (const QString &name : odd)
+        EXPECT_EQ(readFile(out + QStringLiteral("/相关资料/") + name), name.toUtf8()) << name.toStdString();
+}
+
+// A restore killed after unpacking leaves a full copy of the database in its staging folder; the next restore into
+// that folder removes it.
+TEST_F(BackupArchive, LeftoversOfAKilledRestoreGoAtTheNextOne)
+{
+    const QString archive = dir.filePath(QStringLiteral("家人.zip"));
+    ASSERT_TRUE(backUp(archive).ok);
+    QString error;
+    const std::optional<backup::Manifest> manifest = backup::inspect(archive, &error);
+    ASSERT_TRUE(manifest) << error.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("目标"));
+    QDir().mkpath(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Unpacks and ends without a word, as a killed process would.
+        QString why;
+        const QString staging = backup::makeStagingFolder(folder, &why);
+        ::_exit(!staging.isEmpty() && backup::verify(archive, *manifest, staging).ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList left = contents(folder);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(folder + u'/' + left[0]).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    const QString staging = backup::makeStagingFolder(folder, &error);
+    ASSERT_FALSE(staging.isEmpty()) << error.toStdString();
+    EXPECT_EQ(contents(folder), QStringList{QFileInfo(staging).fileName()});
+}
+
+// Sizes a manifest cannot honestly hold are refused when it is read, before any sum or conversion is made of them.
+TEST(BackupManifest, ImpossibleSizesAreRefused)
+{
+    auto manifest = [](const QString &sizes) {
+        QString files;
+        const QStringList list = sizes.split(u',');
+        for (int i = 0; i < list.size(); ++i)
+            files += QStringLiteral(R"(%1{"name": "%2", "size": %3, "sha256": "%4"})")
+                         .arg(i ? QStringLiteral(",") : QString(),
+                              i ? QStringLiteral("相关资料/%1.txt").arg(i) : QStringLiteral("家人.edb"), list[i],
+                              QString(64, u'a'));
+        return QStringLiteral(R"({"format": "yuanwangbu-backup", "formatVersion": 1, "database": "家人.edb",
+                                  "files": [%1]})")
+            .arg(files)
+            .toUtf8();
+    };
+    struct Case {
+        const char *sizes;
+        bool accepted;
+    } cases[] = {
+        {"0,10,1048576", true},
+        {"1e300", false},
+        {"-1", false},
+        {"1.5", false},
+        {"9007199254740993", false},
+        {"4611686018427387904,4611686018427387904", false},
+        {"4503599627370496,4503599627370496,4503599627370496", false},
+    };
+    for (const Case &c : cases) {
+        const std::optional<backup::Manifest> m = backup::Manifest::fromJson(manifest(QString::fromLatin1(c.sizes)));
+        EXPECT_EQ(m.has_value(), c.accepted) << c.sizes;
+    }
+}
+
 TEST(BackupRetention, KeepsTheNewestAutomaticBackupsOfThatDatabaseOnly)
 {
     QTemporaryDir dir;
@@ -423,7 +772,10 @@ TEST(BackupNames, EntryNamesThatCouldLeaveTheFolderAreUnsafe)
         {"其他/a.jpg", false},
         {"家人.txt", false},
         {".edb", false},
-        {"相关资料/a\nb", false},
+        {"相关资料/a\nb\tc\r", true},
+        {"相关资料/a\\b.jpg", false},
+        {"相关资料\\..\\..\\a.edb", false},
+        {"..\\a.edb", false},
         {"", false},
         {"相关资料/", false},
     };

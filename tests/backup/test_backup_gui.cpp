@@ -285,6 +285,25 @@ TEST_F(BackupGui, AutomaticBackupsAtEachCloseKeepTheNewestN)
         << h.dialogs.texts().join(u'|').toStdString();
 }
 
+TEST_F(BackupGui, BackupNamesTheRelatedFilesItCouldNotTake)
+{
+    h.start();
+    const QString db = makeDatabase(h.dataPath(QStringLiteral("家人.edb")), 2);
+    QFile odd(h.dataPath(QStringLiteral("相关资料/旧\\名.txt")));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.close();
+    open(db);
+    const QString archive = h.run.filePath(QStringLiteral("家人.zip"));
+    h.dialogs.clearRecords();
+    h.dialogs.fileNames.push_back(archive);
+    trigger(QStringLiteral("备份数据库…"));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(
+        h.dialogs.lastText().startsWith(QStringLiteral("数据库已备份到“%1”。").arg(QDir::toNativeSeparators(archive))));
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("相关资料里的“旧\\名.txt”没有备份")))
+        << h.dialogs.lastText().toStdString();
+}
+
 TEST_F(BackupGui, BackupWithoutADatabaseSaysSo)
 {
     h.start();

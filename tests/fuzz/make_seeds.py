@@ -123,3 +123,44 @@ hand = '''====_rels/.rels
 ====xl/worksheets/s.xml
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>内联</t></is></c><c r="C1" t="str"><f>"x"</f><v>x</v></c></row><row r="3"><c r="AB3" t="s"><v>1</v></c><c t="b"><v>1</v></c><c r="XFD3" t="e"><v>#N/A</v></c></row></sheetData></worksheet>'''
 put('xlsx_reader', 'hand_parts', hand)
+
+# backup_manifest: form byte (0 manifest, 1 archive, 2 parts), then for parts a flag byte (1: the target sets the
+# listed sizes and checksums, 2: unpack).
+import hashlib, json
+
+
+def backup_manifest(files, database='家人.edb'):
+    return json.dumps({'format': 'yuanwangbu-backup', 'formatVersion': 1, 'programVersion': '2.5',
+                       'made': '2026-12-13T22:00:00', 'database': database, 'records': 3, 'protected': False,
+                       'files': [{'name': n, 'size': len(d), 'sha256': hashlib.sha256(d).hexdigest()}
+                                 for n, d in files]}, ensure_ascii=False, indent=1).encode('utf-8')
+
+
+backup_files = [('家人.edb', b'SQLite format 3\x00' + bytes(48)), ('相关资料/张三/简历.txt', '简历'.encode('utf-8')),
+                ('相关资料/照片1.jpg', b'\xff\xd8\xff' + b'j' * 40), ('相关资料/空.doc', b'')]
+put('backup_manifest', 'manifest', b'\x00' + backup_manifest(backup_files))
+put('backup_manifest', 'manifest_odd_names',
+    b'\x00' + backup_manifest([('a.edb', b'x'), ('相关资料/换行\n名.txt', b'y'), ('相关资料/制表\t符', b'')],
+                              database='a.edb'))
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as z:
+    for n, d in backup_files:
+        z.writestr(n, d)
+    z.writestr('缘网簿备份.json', backup_manifest(backup_files))
+put('backup_manifest', 'archive', b'\x01' + buffer.getvalue())
+
+
+def backup_parts(files, manifest):
+    return b''.join(b'====' + n.encode('utf-8') + b'\n' + d for n, d in files + [('缘网簿备份.json', manifest)])
+
+
+put('backup_manifest', 'parts_unpacked', b'\x02\x03' + backup_parts(backup_files, backup_manifest(backup_files)))
+# The manifest lists fewer bytes than an entry holds.
+put('backup_manifest', 'parts_longer_than_listed',
+    b'\x02\x02' + backup_parts(backup_files[:1] + [('相关资料/大.bin', bytes(3000))],
+                               backup_manifest(backup_files[:1] + [('相关资料/大.bin', bytes(2))])))
+# Names that must be refused: a way out, a backslash, an absolute path, a name given twice.
+put('backup_manifest', 'parts_unsafe_names',
+    b'\x02\x03' + backup_parts([('家人.edb', b'd'), ('相关资料/../../出去.txt', b'o'), ('相关资料\\..\\x.edb', b'b')],
+                               backup_manifest([('家人.edb', b'd'), ('相关资料/../../出去.txt', b'o'),
+                                                ('/etc/家人.edb', b'a'), ('相关资料/a', b''), ('相关资料/a', b'')])))
