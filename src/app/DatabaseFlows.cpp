@@ -229,8 +229,7 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
         (condition == FileCondition::Truncated || condition == FileCondition::HeaderDamaged) && !journal;
     if (condition == FileCondition::Missing || condition == FileCondition::Empty ||
         condition == FileCondition::NotDatabase || damaged) {
-        dialogs.inform(unopenableText(condition, chosen));
-        forgetFailedDatabase();
+        refuse(unopenableText(condition, chosen), chosen);
         return false;
     }
     QString password;
@@ -256,8 +255,12 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
     }
     if (result != OpenResult::Success) {
         wait.reset();
-        dialogs.inform(result == OpenResult::Locked ? LockedText : unopenableText(examineDatabaseFile(chosen), chosen));
-        forgetFailedDatabase();
+        if (result == OpenResult::Locked) {
+            dialogs.inform(LockedText);
+            forgetFailedDatabase();
+        } else {
+            refuse(unopenableText(examineDatabaseFile(chosen), chosen), chosen);
+        }
         return false;
     }
     useFoldersOf(chosen);
@@ -282,6 +285,16 @@ bool DatabaseFlows::openChosenFile(const QString &chosen)
         m_window.activateWindow();
     m_window.reminders()->openIfConfigured();
     return true;
+}
+
+void DatabaseFlows::refuse(const QString &why, const QString &path)
+{
+    // A file that will not open may still be had back whole from a backup; a restore that was made opens the
+    // restored database, which then stays.
+    if (!m_window.offerRestoreOf(path, why))
+        m_window.dialogs().inform(why);
+    if (!m_window.state().databaseOpen)
+        forgetFailedDatabase();
 }
 
 bool DatabaseFlows::protectNewDatabase(const QString &password)

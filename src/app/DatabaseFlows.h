@@ -39,6 +39,8 @@ private:
     void addRootRecord();
     void showFirstItem();
     void forgetFailedDatabase();
+    // Tells why a file would not open, offering a restore when a backup of it exists.
+    void refuse(const QString &why, const QString &path);
 
     MainWindow &m_window;
 };

@@ -11,6 +11,7 @@
 #include "app/StartChooser.h"
 #include "app/TrayIcon.h"
 #include "backup/BackupFlow.h"
+#include "backup/BackupSettings.h"
 #include "contacts/ContactsExchange.h"
 #include "customer/CustomerPage.h"
 #include "evaluation/EvaluationPage.h"
@@ -39,6 +40,8 @@
 #include "workspace/WaitCursor.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +114,9 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_state.runDriveRoot = AppSettings::driveRootFor(m_env.runFolder);
     m_state.settingsFolder = AppSettings::settingsFolderFor(m_env.runFolder);
     m_settings = std::make_unique<AppSettings>(m_state.settingsFolder, m_state.runDriveRoot);
+    // A settings file begun now (the program's first start here) backs up each database as it closes.
+    if (!QFileInfo::exists(m_settings->filePath()))
+        backup::writeNewSettingsDefaults(*m_settings);
     m_database = std::make_unique<DatabaseFlows>(*this);
     m_relatedFiles = std::make_unique<RelatedFiles>(m_state);
     m_backups = std::make_unique<BackupFlow>(*this, CommandLine::version());
@@ -596,15 +602,34 @@ void MainWindow::backUpDatabase()
     m_backups->backUpByHand();
 }
 
+BackupFlow::RestoreSteps MainWindow::restoreSteps()
+{
+    return {[this] {
+                if (!m_editSessions->settlePendingEdit())
+                    return false;
+                m_database->closeDatabase();
+                return true;
+            },
+            [this](const QString &path) { return m_database->openDatabaseFile(path); }};
+}
+
 void MainWindow::restoreFromBackup()
 {
-    m_backups->restore({[this] {
-                            if (!m_editSessions->settlePendingEdit())
-                                return false;
-                            m_database->closeDatabase();
-                            return true;
-                        },
-                        [this](const QString &path) { return m_database->openDatabaseFile(path); }});
+    m_backups->restore(restoreSteps());
+}
+
+bool MainWindow::offerRestoreOf(const QString &databasePath, const QString &why)
+{
+    const QString archive = m_backups->newestArchiveOf(databasePath);
+    if (archive.isEmpty())
+        return false;
+    const QString text = why + QStringLiteral("\n\n找到这个数据库的备份“%1”（%2）。是否从备份恢复…？")
+                                   .arg(QDir::toNativeSeparators(archive),
+                                        QFileInfo(archive).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (dialogs().message(Dialogs::questionTitle(), text, MessageIcon::Question, MessageButtons::YesNo) ==
+        MessageAnswer::Yes)
+        m_backups->restoreFrom(archive, restoreSteps());
+    return true;
 }
 
 void MainWindow::backUpOnClose()

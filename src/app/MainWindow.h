@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppEnvironment.h"
+#include "backup/BackupFlow.h"
 #include "tree/RelationTreeWidget.h"
 #include "workspace/AppState.h"
 #include "workspace/Workspace.h"
@@ -22,7 +23,6 @@ namespace yw
 {
 
 class AppSettings;
-class BackupFlow;
 class CommandBars;
 class DatabaseFlows;
 class Dialogs;
@@ -131,6 +131,9 @@ public:
     // "备份数据库…" and "从备份恢复…" of the menu "文件&F".
     void backUpDatabase();
     void restoreFromBackup();
+    // After a database would not open: when a backup of it is found, the reason with the offer "从备份恢复…" (true,
+    // whatever the answer); false, with nothing shown, when there is none.
+    bool offerRestoreOf(const QString &databasePath, const QString &why);
     // The automatic backup, part of every normal close of a database while it is still open.
     void backUpOnClose();
     void hideToTray();
@@ -155,6 +158,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    BackupFlow::RestoreSteps restoreSteps();
     QWidget *buildCentralArea();
     void buildStatusBar();
     void applyColourValue(qint64 colour);

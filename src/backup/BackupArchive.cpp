@@ -1,4 +1,5 @@
 #include "backup/BackupArchive.h"
+#include "backup/BackupSettings.h"
 
 #include "files/FileProgress.h"
 #include "platform/FileSync.h"
@@ -390,6 +391,7 @@ QByteArray Manifest::toJson() const
         {QStringLiteral("programVersion"), programVersion},
         {QStringLiteral("made"), made.toString(Qt::ISODate)},
         {QStringLiteral("database"), databaseName},
+        {QStringLiteral("folder"), databaseFolder},
         {QStringLiteral("records"), recordCount},
         {QStringLiteral("protected"), protectedDatabase},
         {QStringLiteral("files"), files},
@@ -414,6 +416,10 @@ std::optional<Manifest> Manifest::fromJson(const QByteArray &json)
     if (m.made.isValid())
         m.made = m.made.addMSecs(-m.made.time().msec());
     m.databaseName = root.value(QStringLiteral("database")).toString();
+    // A folder that is not an absolute path of reasonable length is no suggestion at all.
+    const QString folder = root.value(QStringLiteral("folder")).toString();
+    if (folder.startsWith(QLatin1Char('/')) && folder.size() <= 4096 && !folder.contains(QChar(0)))
+        m.databaseFolder = folder;
     m.recordCount = root.value(QStringLiteral("records")).toInt();
     m.protectedDatabase = root.value(QStringLiteral("protected")).toBool();
     if (m.databaseName.contains(QLatin1Char('/')) || !isSafeEntryName(m.databaseName))
@@ -523,6 +529,7 @@ bool takeSnapshot(const PersonStore &store, const QString &databasePath, BackupJ
     job.partPath = base + QStringLiteral(".part");
     job.databaseName = QFileInfo(databasePath).fileName();
     job.manifest.databaseName = job.databaseName;
+    job.manifest.databaseFolder = QFileInfo(databasePath).absolutePath();
     job.manifest.recordCount = store.recordCount();
     job.manifest.protectedDatabase = PersonStore::isProtected(databasePath);
     QString why;
@@ -825,20 +832,6 @@ QStringList conflicts(const Manifest &manifest, const QString &folder, const QSt
     return found;
 }
 
-QString asideName(const QString &path, const QDateTime &when)
-{
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
-    const QString mark = QStringLiteral(" (恢复前 %1)").arg(when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-    QString candidate = info.absolutePath() + QLatin1Char('/') + stem + mark + suffix;
-    for (int n = 2; lookAt(candidate).exists; ++n)
-        candidate = info.absolutePath() + QLatin1Char('/') + stem + mark + QStringLiteral(" %1").arg(n) + suffix;
-    return candidate;
-}
-
 bool placeUnpacked(const Manifest &manifest, const QString &staging, const QString &folder, const QString &databaseName,
                    const QDateTime &when, QString *error)
 {
@@ -881,13 +874,35 @@ bool placeUnpacked(const Manifest &manifest, const QString &staging, const QStri
     std::vector<Move> moves;
     QStringList madeFolders;
     const QStringList replaced = conflicts(manifest, folder, databaseName);
+    // Replaced files are kept under the backup folder, in a folder named after the moment, at the same relative
+    // places; a kept database beside the restored one would be opened by mistake.
+    const QString asideRoot = replaced.isEmpty() ? QString() : asideFolder(folder, when);
     QString failure;
+    auto makeFolders = [&](const QString &base, const QStringList &parts) {
+        for (qsizetype k = 1; k <= parts.size() && failure.isEmpty(); ++k) {
+            const QString path = base + parts.mid(0, k).join(QLatin1Char('/'));
+            const LinkInfo at = lookAt(path);
+            if (at.directory && !at.link)
+                continue;
+            if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+                failure = QStringLiteral("无法建立文件夹“%1”（%2）。")
+                              .arg(native(path), QString::fromLocal8Bit(std::strerror(errno)));
+            else
+                madeFolders << path;
+        }
+    };
     for (const ManifestEntry &e : manifest.entries) {
         const QString target = targetOf(e);
         if (lookAt(target).exists) {
             if (!replaced.contains(target))
                 continue; // the same content is there already
-            const QString aside = asideName(target, when);
+            const QString relative = target.mid(to.size());
+            QStringList parts = (asideRoot.mid(to.size()) + relative).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            parts.removeLast();
+            makeFolders(to, parts);
+            if (!failure.isEmpty())
+                break;
+            const QString aside = asideRoot + relative;
             if (!moveNoReplace(target, aside)) {
                 failure = QStringLiteral("无法把原有的文件“%1”改名保留（%2）。")
                               .arg(native(target), QString::fromLocal8Bit(std::strerror(errno)));

@@ -35,6 +35,9 @@ struct Manifest {
     QString programVersion;
     QDateTime made;
     QString databaseName; // the database's file name, also its entry
+    // The folder the database lay in when it was backed up (absolute, "/" separated; empty in older archives): only
+    // ever offered as where to restore, never written to without the user's choice.
+    QString databaseFolder;
     int recordCount = 0;
     bool protectedDatabase = false;
     std::vector<ManifestEntry> entries; // the database first
@@ -98,16 +101,13 @@ Outcome verify(const QString &archive, const Manifest &manifest, const QString &
 QStringList conflicts(const Manifest &manifest, const QString &folder, const QString &databaseName);
 
 // Moves the unpacked entries from staging into the folder, the database under databaseName. Each conflicting file
-// (conflicts()) is first renamed aside by adding " (恢复前 <when>)" before its extension, never deleted; a related file
+// (conflicts()) is first moved aside into asideFolder(folder, when) at the same relative place, never deleted; a related file
 // that is already there with the same content stays as it is. Files are moved with rename(2) and never replace or
 // write through anything, a link included; a link or file where a folder is needed stops it before anything
 // moves. A failure takes back every step made, and the error says whether the folder is as it was. The staging
 // folder is removed afterwards.
 bool placeUnpacked(const Manifest &manifest, const QString &staging, const QString &folder, const QString &databaseName,
                    const QDateTime &when, QString *error);
-
-// The name aside for a file replaced by a restore.
-QString asideName(const QString &path, const QDateTime &when);
 
 // The regular files of the folder (and links to such), relative to it, in a stable order (sorted), descending into
 // subfolders but not into linked ones. A file whose name cannot be an entry name unchanged (bytes that are not

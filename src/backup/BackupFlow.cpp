@@ -175,13 +175,61 @@ bool BackupFlow::backUpOnClose()
     return true;
 }
 
+QString BackupFlow::restoreFolderFor(const backup::Manifest &manifest, const QString &archive,
+                                     const QString &lastDatabaseFolder)
+{
+    auto folderOk = [](const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); };
+    auto withSlash = [](QString path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); };
+    // Where the database lay when it was backed up; for an older archive, the folder holding the backup folder it
+    // lies in; then the folder of the last database used; the archive's own folder at the least.
+    if (folderOk(manifest.databaseFolder))
+        return withSlash(manifest.databaseFolder);
+    const QFileInfo archiveInfo(archive);
+    const QDir archiveFolder = archiveInfo.absoluteDir();
+    if (archiveFolder.dirName() == QStringLiteral("备份")) {
+        QDir parent = archiveFolder;
+        if (parent.cdUp())
+            return withSlash(parent.absolutePath());
+    }
+    if (folderOk(lastDatabaseFolder))
+        return withSlash(lastDatabaseFolder);
+    return withSlash(archiveInfo.absolutePath());
+}
+
 bool BackupFlow::restore(const RestoreSteps &steps)
 {
-    Dialogs &dialogs = m_window.dialogs();
-    const QString archive =
-        QDir::fromNativeSeparators(dialogs.openFile(QStringLiteral("从备份恢复"), startFolder(), ArchiveFilter));
+    const QString archive = QDir::fromNativeSeparators(
+        m_window.dialogs().openFile(QStringLiteral("从备份恢复"), startFolder(), ArchiveFilter));
     if (archive.isEmpty())
         return false;
+    return restoreFrom(archive, steps);
+}
+
+QString BackupFlow::newestArchiveOf(const QString &databasePath) const
+{
+    const QFileInfo database(databasePath);
+    const QString stem = database.completeBaseName();
+    QStringList folders = {backup::automaticFolder(databasePath), database.absolutePath() + QLatin1Char('/')};
+    const QString chosen = backup::readPreferences(m_window.settings()).folder;
+    if (!chosen.isEmpty())
+        folders << chosen;
+    QString newest;
+    QDateTime newestTime;
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfoList found =
+            QDir(folder).entryInfoList({stem + QStringLiteral("-自动备份-*.zip"), stem + QStringLiteral("-备份-*.zip")},
+                                       QDir::Files, QDir::Time);
+        if (!found.isEmpty() && (newest.isEmpty() || found.first().lastModified() > newestTime)) {
+            newest = found.first().absoluteFilePath();
+            newestTime = found.first().lastModified();
+        }
+    }
+    return newest;
+}
+
+bool BackupFlow::restoreFrom(const QString &archive, const RestoreSteps &steps)
+{
+    Dialogs &dialogs = m_window.dialogs();
     rememberFolder(archive);
     QString error;
     std::optional<backup::Manifest> manifest;
@@ -207,9 +255,7 @@ bool BackupFlow::restore(const RestoreSteps &steps)
         }
     }
 
-    QString folder = m_window.state().databaseFolder;
-    if (folder.isEmpty())
-        folder = QFileInfo(archive).absolutePath() + QLatin1Char('/');
+    const QString folder = restoreFolderFor(*manifest, archive, m_window.state().databaseFolder);
     QString target = dialogs.saveFile(QStringLiteral("恢复数据库到"), folder + manifest->databaseName,
                                       QStringLiteral("数据库文件（*.edb ） (*.edb)"), OverwriteCheck::ByCaller);
     if (target.isEmpty())
@@ -232,8 +278,8 @@ bool BackupFlow::restore(const RestoreSteps &steps)
             shown << QStringLiteral("“%1”").arg(native(path));
         if (inTheWay.size() > 5)
             shown << QStringLiteral("等 %1 个文件").arg(inTheWay.size());
-        if (!dialogs.ask(QStringLiteral("恢复将替换已有的%1。原有的文件会改名保留（名字后加“恢复前”和时间），"
-                                        "不会删除。是否继续？")
+        if (!dialogs.ask(QStringLiteral("恢复将替换已有的%1。原有的文件会移到“备份”文件夹中以“恢复前”和时间为名的"
+                                        "文件夹里保留，不会删除。是否继续？")
                              .arg(shown.join(QStringLiteral("、")))))
             return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/BackupArchive.h"
+
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,15 @@ public:
     // database is never the target; files in the way are renamed aside after a question, never deleted. True when
     // the restored database is open.
     bool restore(const RestoreSteps &steps);
+    // The restore from a chosen archive onwards (the archive dialog already answered).
+    bool restoreFrom(const QString &archive, const RestoreSteps &steps);
+
+    // The folder a restore proposes for the database.
+    static QString restoreFolderFor(const backup::Manifest &manifest, const QString &archive,
+                                    const QString &lastDatabaseFolder);
+    // The newest archive of the database at this path, made by hand or automatically, in the folders the program
+    // puts them ("备份" beside it, the folder last chosen for a backup, the database's own folder); empty if none.
+    QString newestArchiveOf(const QString &databasePath) const;
 
 private:
     QString startFolder() const;

@@ -3,6 +3,7 @@
 #include "common/TextRules.h"
 #include "workspace/AppSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,12 @@ void writeAutomatic(AppSettings &settings, bool on)
     settings.write(SettingKey::AutoBackup, SetEntry, text::logicalText(on));
 }
 
+void writeNewSettingsDefaults(AppSettings &settings)
+{
+    writeAutomatic(settings, true);
+    writeKeep(settings, DefaultKeep);
+}
+
 void writeKeep(AppSettings &settings, int keep)
 {
     settings.write(SettingKey::KeepCount, SetEntry, QString::number(std::clamp(keep, 1, MaxKeep)));
@@ -65,6 +72,18 @@ QString defaultArchiveName(const QString &databasePath, const QDate &day)
 QString automaticFolder(const QString &databasePath)
 {
     return QFileInfo(databasePath).absolutePath() + QStringLiteral("/备份/");
+}
+
+QString asideFolder(const QString &folder, const QDateTime &when)
+{
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    base += QStringLiteral("备份/恢复前 ") + when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = base + QStringLiteral(" %1").arg(n);
+    return path + QLatin1Char('/');
 }
 
 QString automaticArchivePath(const QString &databasePath, const QDateTime &now)

@@ -21,7 +21,7 @@ inline const QString KeepCount = QStringLiteral("BLFS");    // how many automati
 inline const QString BackupFolder = QStringLiteral("BFML"); // the folder last chosen for a backup
 } // namespace SettingKey
 
-inline constexpr int DefaultKeep = 7;
+inline constexpr int DefaultKeep = 10;
 inline constexpr int MaxKeep = 99;
 
 struct Preferences {
@@ -32,6 +32,8 @@ struct Preferences {
 
 Preferences readPreferences(const AppSettings &settings);
 void writeAutomatic(AppSettings &settings, bool on);
+// What a settings file the program has just begun gets: automatic backups on close, the newest DefaultKeep kept.
+void writeNewSettingsDefaults(AppSettings &settings);
 void writeKeep(AppSettings &settings, int keep);
 void writeFolder(AppSettings &settings, const QString &folder);
 
@@ -39,6 +41,9 @@ void writeFolder(AppSettings &settings, const QString &folder);
 QString defaultArchiveName(const QString &databasePath, const QDate &day);
 // The folder "备份" beside the database, ending in "/".
 QString automaticFolder(const QString &databasePath);
+// Where a restore keeps the files it replaces in the folder it restores into: a subfolder of that folder's backup
+// folder named after the moment, so that a kept database never lies beside the restored one.
+QString asideFolder(const QString &folder, const QDateTime &when);
 // A new name in that folder, "<数据库名>-自动备份-20261213-235959.zip", with " 2", " 3" … added when two closes
 // fall in the same second.
 QString automaticArchivePath(const QString &databasePath, const QDateTime &now);

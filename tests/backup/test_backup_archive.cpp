@@ -453,8 +453,10 @@ TEST_F(BackupArchive, RestoreNeverWritesThroughALink)
             EXPECT_TRUE(placed.isFile() && !placed.isSymLink()) << e.name.toStdString();
             EXPECT_EQ(sha256Of(placed.filePath()), e.sha256) << e.name.toStdString();
         }
-        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/家人 (恢复前 2026-12-14 09.00.00).edb")).isSymLink());
-        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/相关资料/空 (恢复前 2026-12-14 09.00.00).doc")).isSymLink());
+        // What was in the way is kept under the backup folder, at the same places.
+        const QString aside = folder + QStringLiteral("/备份/恢复前 2026-12-14 09.00.00");
+        EXPECT_TRUE(QFileInfo(aside + QStringLiteral("/家人.edb")).isSymLink());
+        EXPECT_TRUE(QFileInfo(aside + QStringLiteral("/相关资料/空.doc")).isSymLink());
         EXPECT_FALSE(QFileInfo::exists(staging));
     }
     {

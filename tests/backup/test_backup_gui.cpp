@@ -242,10 +242,12 @@ TEST_F(BackupGui, RefusedRestoresLeaveEverythingAsItWas)
     ASSERT_TRUE(h.waitUntilActive());
     EXPECT_EQ(h.window().state().databasePath, other);
     EXPECT_EQ(h.window().store().recordCount(), 4);
-    const QStringList kept = QDir(QFileInfo(other).absolutePath())
-                                 .entryList({QStringLiteral("家人 (恢复前 2026-12-13 21.30.00).edb")}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    QFile f(QFileInfo(other).absolutePath() + u'/' + kept[0]);
+    // The database replaced is kept in a folder of the backup folder, not beside the restored one, where it would
+    // be opened by mistake.
+    const QString folderOfOther = QFileInfo(other).absolutePath();
+    EXPECT_EQ(QDir(folderOfOther).entryList({QStringLiteral("*.edb")}, QDir::Files),
+              QStringList{QStringLiteral("家人.edb")});
+    QFile f(folderOfOther + QStringLiteral("/备份/恢复前 2026-12-13 21.30.00/家人.edb"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     // The picture there had the same content: left as it was, not kept twice.
@@ -259,7 +261,7 @@ TEST_F(BackupGui, AutomaticBackupsAtEachCloseKeepTheNewestN)
     auto *keep = h.find<QSpinBox>(QStringLiteral("保留份数数值框"));
     ASSERT_TRUE(box && keep);
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(keep->value(), 7);
+    EXPECT_EQ(keep->value(), 10);
     h.window().showPage(Page::Settings);
     settle();
     MainWindowHarness::clickBox(box);
@@ -283,6 +285,83 @@ TEST_F(BackupGui, AutomaticBackupsAtEachCloseKeepTheNewestN)
     EXPECT_EQ(entries(folder).last(), QStringLiteral("家人-自动备份-20261220-080000.zip"));
     EXPECT_TRUE(h.dialogs.texts().filter(QStringLiteral("失败")).isEmpty())
         << h.dialogs.texts().join(u'|').toStdString();
+}
+
+TEST(BackupFirstStart, ANewSettingsFileBacksUpEachCloseKeepingTen)
+{
+    MainWindowHarness h;
+    h.firstStartAsOnADesktop = true;
+    ASSERT_FALSE(QFileInfo::exists(h.settings().filePath()));
+    h.start();
+    EXPECT_TRUE(h.find<QCheckBox>(QStringLiteral("关闭时自动备份选择框"))->isChecked());
+    EXPECT_EQ(h.find<QSpinBox>(QStringLiteral("保留份数数值框"))->value(), 10);
+    EXPECT_TRUE(backup::readPreferences(h.settings()).automatic);
+    // A settings file that says otherwise is left as it is.
+    h.destroyWindow();
+    backup::writeAutomatic(h.settings(), false);
+    h.start();
+    EXPECT_FALSE(h.find<QCheckBox>(QStringLiteral("关闭时自动备份选择框"))->isChecked());
+}
+
+TEST_F(BackupGui, RestoreProposesTheFolderTheDatabaseWasIn)
+{
+    h.start();
+    const QString db = makeDatabase(h.dataPath(QStringLiteral("家人.edb")), 2);
+    open(db);
+    QDir().mkpath(h.run.filePath(QStringLiteral("U盘")));
+    const QString archive = h.run.filePath(QStringLiteral("U盘/家人.zip"));
+    h.dialogs.fileNames.push_back(archive);
+    trigger(QStringLiteral("备份数据库…"));
+    ASSERT_TRUE(QFileInfo(archive).isFile());
+    h.dialogs.clearRecords();
+    h.dialogs.fileNames.push_back(archive);
+    h.dialogs.fileNames.push_back(QString()); // the target dialog is cancelled
+    trigger(QStringLiteral("从备份恢复…"));
+    ASSERT_EQ(h.dialogs.fileDialogs.size(), 2u);
+    EXPECT_EQ(h.dialogs.fileDialogs[1].folder, db);
+}
+
+TEST_F(BackupGui, ADatabaseThatWillNotOpenOffersItsNewestBackup)
+{
+    h.start();
+    const QString db = makeDatabase(h.dataPath(QStringLiteral("家人.edb")), 3);
+    open(db);
+    backup::writeAutomatic(h.settings(), true);
+    h.dialogs.fileNames.push_back(QString()); // closes the database, and the open dialog is cancelled
+    h.window().openDatabase();
+    const QString automatic = h.dataPath(QStringLiteral("备份/家人-自动备份-20261213-213000.zip"));
+    ASSERT_TRUE(QFileInfo(automatic).isFile());
+    backup::writeAutomatic(h.settings(), false);
+    // The file is cut short, as by a copy that broke off.
+    QFile file(db);
+    ASSERT_TRUE(file.resize(file.size() - 1000));
+
+    h.dialogs.clearRecords();
+    h.dialogs.fileNames.push_back(db);
+    h.dialogs.messageAnswers.push_back(MessageAnswer::No);
+    h.window().openDatabase();
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("不完整"))) << h.dialogs.lastText().toStdString();
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("从备份恢复…")));
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("家人-自动备份-20261213-213000.zip")));
+    EXPECT_FALSE(h.window().state().databaseOpen);
+
+    // "是": the restore goes to where the database was; the damaged file is kept in the backup folder.
+    h.dialogs.clearRecords();
+    h.dialogs.fileNames.push_back(db);
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes); // restore
+    h.dialogs.fileNames.push_back(db);                      // the target proposed
+    h.dialogs.messageAnswers.push_back(MessageAnswer::Yes); // replace the damaged file
+    h.window().openDatabase();
+    ASSERT_TRUE(h.waitUntilActive());
+    EXPECT_TRUE(h.window().state().databaseOpen) << h.dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(h.window().state().databasePath, db);
+    EXPECT_EQ(h.window().store().recordCount(), 4);
+    EXPECT_EQ(h.dialogs.fileDialogs.back().folder, db);
+    EXPECT_EQ(QDir(h.dataPath(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("恢复前 2026-12-13 21.30.00")});
+    EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 
 TEST_F(BackupGui, BackupNamesTheRelatedFilesItCouldNotTake)

@@ -53,7 +53,7 @@ void checkAccepted(const backup::Manifest &m)
 
 bool same(const backup::Manifest &a, const backup::Manifest &b)
 {
-    if (a.programVersion != b.programVersion || a.made != b.made || a.databaseName != b.databaseName ||
+    if (a.programVersion != b.programVersion || a.made != b.made || a.databaseName != b.databaseName || a.databaseFolder != b.databaseFolder ||
         a.recordCount != b.recordCount || a.protectedDatabase != b.protectedDatabase ||
         a.entries.size() != b.entries.size())
         return false;

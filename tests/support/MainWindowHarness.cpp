@@ -5,6 +5,7 @@
 #include "workspace/AppSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ void MainWindowHarness::writeSetting(const QString &key, const QString &text)
 
 MainWindow &MainWindowHarness::start(const std::function<void(MainWindow &)> &prepare)
 {
+    if (!firstStartAsOnADesktop && !QFileInfo::exists(settings().filePath()))
+        settings().write(QStringLiteral("ZDBF"), QStringLiteral("SET"), QStringLiteral("假"));
     m_window = std::make_unique<MainWindow>(m_env);
     if (prepare)
         prepare(*m_window);

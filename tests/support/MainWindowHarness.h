@@ -38,6 +38,9 @@ public:
 
     // The settings file of the run folder, for arranging and checking settings.
     AppSettings &settings();
+    // A first start writes automatic backups on close into a new settings file; tests start with them off (a
+    // settings file that says so) unless they set this to see a first start as a user meets it.
+    bool firstStartAsOnADesktop = false;
     void writeSetting(const QString &key, const QString &text);
 
     // prepare runs on the new window before it is shown, as main() prepares it (ProgramStart::serve).
