@@ -699,6 +699,16 @@ TEST_F(RoundTrip, ANamelessPersonIsWrittenUnderTheCaption)
     const auto back = contacts::readVCards(cards);
     ASSERT_EQ(back.rows.size(), 1u);
     EXPECT_EQ(back.rows[0].name, u("树上的名字"));
+
+    // The same in a CSV list from the export page's table.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("名单.csv"));
+    ASSERT_TRUE(
+        contacts::writeCsv(excelexport::buildTable(store, {{2, QString()}}, excelexport::columnsFor(QString())), path)
+            .ok);
+    const auto rows = contacts::readCsv(fileBytes(path), Today);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0].name, u("树上的名字"));
 }
 
 // records → CSV (the export page's table, every column) → records.
