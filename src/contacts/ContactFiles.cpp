@@ -569,8 +569,10 @@ QByteArray csvOf(const QStringList &header, const std::vector<QStringList> &rows
         for (const QString &raw : cells) {
             const bool guard = needsGuard(raw);
             const QString cell = guard ? u'\'' + raw : raw;
+            // A tab is quoted too: the reader takes the separator from the first line's characters outside quotes.
             const bool needs = guard || cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') ||
-                               cell.contains(u'\r') || cell.startsWith(u' ') || cell.endsWith(u' ');
+                               cell.contains(u'\r') || cell.contains(u'\t') || cell.startsWith(u' ') ||
+                               cell.endsWith(u' ');
             quoted.append(needs ? u'"' + QString(cell).replace(u'"', QStringLiteral("\"\"")) + u'"' : cell);
         }
         out += quoted.join(u',').toUtf8();

@@ -45,9 +45,10 @@ struct ReadReport {
 std::vector<QStringList> parseCsv(const QString &text, std::vector<int> *strayQuoteLines = nullptr,
                                   const std::atomic<bool> *cancel = nullptr);
 // A table as CSV: UTF-8 with a byte-order mark (so spreadsheet programs read Chinese correctly), commas, CRLF,
-// fields quoted when they hold a comma, a quote, a line break or edge spaces. A cell a spreadsheet would take for a
-// formula (beginning with "=", "+", "-", "@", a tab or a carriage return, unless it is plainly a number or a phone
-// number) is written quoted behind an apostrophe, so that it shows as text; readCsv takes the apostrophe off again.
+// fields quoted when they hold a comma, a quote, a line break, a tab or edge spaces. A cell a spreadsheet would take
+// for a formula (beginning with "=", "+", "-", "@", a tab or a carriage return, unless it is plainly a number or a
+// phone number) is written quoted behind an apostrophe, so that it shows as text; readCsv takes the apostrophe off
+// again.
 QByteArray csvOf(const QStringList &header, const std::vector<QStringList> &rows);
 
 // ---- reading a file ----

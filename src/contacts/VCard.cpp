@@ -270,9 +270,10 @@ std::optional<Property> parseProperty(QByteArrayView line, const FileText &file)
         }
     } else if (isBinaryEncoding(encoding)) {
         p.binary = fromBase64(value, &p.broken);
-    } else if (startsWithNoCase(value, "data:") &&
+    } else if ((p.name == u"PHOTO" || p.name == u"LOGO" || p.name == u"SOUND" || p.name == u"KEY") &&
+               startsWithNoCase(value, "data:") &&
                containsNoCase(value.first(qMax<qsizetype>(value.indexOf(','), 0)), ";base64")) {
-        // 4.0 gives binaries as data: URIs.
+        // 4.0 gives binaries as data: URIs; a web page may be one too, and stays text.
         p.binary = fromBase64(value.sliced(value.indexOf(',') + 1), &p.broken);
     } else if (!charset.isEmpty() && !file.unicode && !isAscii(value)) {
         // 2.1 may write a value's own charset as raw bytes ("CHARSET=SHIFT_JIS:…").
@@ -323,8 +324,9 @@ qsizetype utf16Start(const QByteArray &bytes, bool *bigEndian)
 
 QString fromUtf16(const QByteArray &bytes, qsizetype start, bool bigEndian)
 {
+    // The mark, if any, is skipped already; a second one is text.
     QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
-                           QStringConverter::Flag::Stateless);
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(bytes).sliced(start));
 }
 
@@ -377,11 +379,12 @@ const Property *Card::first(const QString &name) const
 
 QString decodeFile(const QByteArray &bytes)
 {
+    // UTF-8's mark first: text in UTF-8 may hold zero bytes of its own.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
     bool bigEndian = false;
     if (const qsizetype start = utf16Start(bytes, &bigEndian); start >= 0)
         return fromUtf16(bytes, start, bigEndian);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
     if (bytes.isValidUtf8())
         return QString::fromUtf8(bytes);
     return GbkCodec::decode(bytes);
@@ -395,11 +398,11 @@ ReadResult read(const QByteArray &bytes, const std::atomic<bool> *cancel)
     FileText file;
     QByteArray body;
     bool bigEndian = false;
-    if (const qsizetype start = utf16Start(bytes, &bigEndian); start >= 0) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        body = bytes.sliced(3);
+    } else if (const qsizetype start = utf16Start(bytes, &bigEndian); start >= 0) {
         body = fromUtf16(bytes, start, bigEndian).toUtf8();
         file.unicode = true;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        body = bytes.sliced(3);
     } else {
         body = bytes;
         file.utf8 = body.isValidUtf8();
