@@ -389,10 +389,12 @@ bool rowHasText(const QStringList &row)
     return std::any_of(row.begin(), row.end(), [](const QString &c) { return !c.trimmed().isEmpty(); });
 }
 
+// The file's name goes on a line of its own after the first: a message box takes a first line that looks like markup
+// for rich text, and a name is the file system's, not ours.
 QString tooLargeText(const QString &path)
 {
-    return QStringLiteral("文件“%1”大于%2，不能导入：联系人文件远没有这么大，它可能已损坏或不是联系人文件。")
-        .arg(QFileInfo(path).fileName(), MaxFileText);
+    return QStringLiteral("这个文件大于%1，不能导入：联系人文件远没有这么大，它可能已损坏或不是联系人文件。\n文件：%2")
+        .arg(MaxFileText, QFileInfo(path).fileName());
 }
 
 QString failedReason(const QString &path, const QString &detail)
@@ -595,6 +597,8 @@ excelimport::ImportSheet readVCards(const QByteArray &bytes, ReadReport *report,
     int position = 0;
     for (const vcard::Card &card : read.cards) {
         ++position;
+        if (cancel && (position & 0xFF) == 0 && cancel->load(std::memory_order_relaxed))
+            return {};
         std::optional<excelimport::ImportRow> row = rowOfCard(card);
         // Text in a charset that could not be read is left out rather than stored as garbage, and said.
         QStringList charsets;

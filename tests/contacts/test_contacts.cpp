@@ -521,6 +521,37 @@ TEST(Csv, FormulasAreWrittenAsText)
         EXPECT_EQ(flat(back.rows[i])[u("一般备注")], u(cases[i].value).trimmed()) << cases[i].value;
 }
 
+// Our own CSV reads back whatever its cells hold: a tab in the header (which once made the reader split at tabs), zero
+// characters beside the byte-order mark (once taken for UTF-16), a second byte-order mark.
+TEST(Csv, OwnFilesReadBackWhateverTheyHold)
+{
+    const std::vector<QStringList> cases = {
+        {u("a\tb\tc"), u("x")},
+        {QString(8, QChar(0)), u("y")},
+        {QString(QChar(0xFEFF)) + u("z"), u("w")},
+    };
+    for (const QStringList &header : cases) {
+        SCOPED_TRACE(header.join(QChar(u'|')).toStdString());
+        const std::vector<QStringList> rows = {{u("张三"), u("甲\t乙")}};
+        const std::vector<QStringList> back = contacts::parseCsv(vcard::decodeFile(contacts::csvOf(header, rows)));
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].size(), 2);
+        EXPECT_EQ(back[1], rows[0]);
+    }
+    // A UTF-16 text keeps a second byte-order mark as text.
+    EXPECT_EQ(vcard::decodeFile(QByteArray("\xFF\xFE" "a\0" "\xFF\xFE", 6)), u("a") + QChar(0xFEFF));
+}
+
+// A web page given as a data: URI stays text; only pictures, logos, sounds and keys take data: URIs as bytes.
+TEST(VCardCodec, DataUrisAreBinaryOnlyForBinaryProperties)
+{
+    const auto r = vcard::read("BEGIN:VCARD\r\nFN:A\r\nURL:data:text/plain;base64,QUJD\r\n"
+                               "PHOTO:data:image/png;base64,QUJD\r\nEND:VCARD\r\n");
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].first(u("URL"))->text(), u("data:text/plain;base64,QUJD"));
+    EXPECT_EQ(r.cards[0].first(u("PHOTO"))->binary, QByteArray("ABC"));
+}
+
 // A quote that opens a field and is never closed (or is closed only by the quote of a later field) swallowed the
 // rows after it into one note; now it is read as a plain character and its line is named.
 TEST(Csv, StrayQuoteIsReadAsTextAndNamed)
