@@ -275,8 +275,9 @@ std::optional<Property> parseProperty(QByteArrayView line, const FileText &file)
                containsNoCase(value.first(qMax<qsizetype>(value.indexOf(','), 0)), ";base64")) {
         // 4.0 gives binaries as data: URIs; a web page may be one too, and stays text.
         p.binary = fromBase64(value.sliced(value.indexOf(',') + 1), &p.broken);
-    } else if (!charset.isEmpty() && !file.unicode && !isAscii(value)) {
-        // 2.1 may write a value's own charset as raw bytes ("CHARSET=SHIFT_JIS:…").
+    } else if (!charset.isEmpty() && !file.unicode && !file.utf8 && !isAscii(value)) {
+        // 2.1 may write a value's own charset as raw bytes ("CHARSET=SHIFT_JIS:…"). In a file that is UTF-8 as a
+        // whole, the bytes are UTF-8 whatever the label says.
         decodeNamed(p, value, charset);
     } else {
         p.value = file.decode(value);

@@ -539,7 +539,27 @@ TEST(Csv, OwnFilesReadBackWhateverTheyHold)
         EXPECT_EQ(back[1], rows[0]);
     }
     // A UTF-16 text keeps a second byte-order mark as text.
-    EXPECT_EQ(vcard::decodeFile(QByteArray("\xFF\xFE" "a\0" "\xFF\xFE", 6)), u("a") + QChar(0xFEFF));
+    EXPECT_EQ(vcard::decodeFile(QByteArray("\xFF\xFE"
+                                           "a\0"
+                                           "\xFF\xFE",
+                                           6)),
+              u("a") + QChar(0xFEFF));
+}
+
+// A raw value naming its charset is read in it when the file is not UTF-8; in a UTF-8 file it is UTF-8, whatever
+// its label says.
+TEST(VCardCodec, RawValuesInTheirCharset)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {"FN;CHARSET=ISO-8859-1:Zo\xEB", "Zoë"},
+        {"FN;CHARSET=ISO-8859-1:Zo\xC3\xAB", "Zoë"},
+        {"FN;CHARSET=KOI8-R:\xE9\xD7\xC1\xCE", "Иван"},
+    };
+    for (const auto &[line, name] : cases) {
+        const auto r = vcard::read("BEGIN:VCARD\r\nVERSION:2.1\r\n" + line + "\r\nEND:VCARD\r\n");
+        ASSERT_EQ(r.cards.size(), 1u);
+        EXPECT_EQ(r.cards[0].first(u("FN"))->text(), u(name)) << line.constData();
+    }
 }
 
 // A web page given as a data: URI stays text; only pictures, logos, sounds and keys take data: URIs as bytes.
