@@ -303,6 +303,9 @@ qsizetype utf16Start(const QByteArray &bytes, bool *bigEndian)
         *bigEndian = true;
         return 2;
     }
+    // A card file that begins as one in ASCII is no UTF-16, whatever zero bytes its values hold.
+    if (startsWithNoCase(bytes, "BEGIN:VCARD"))
+        return -1;
     const qsizetype sample = qMin<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
     if (sample < 2)
         return -1;

@@ -738,6 +738,18 @@ TEST(VCardExport, NoValueSplitsACard)
         EXPECT_TRUE(seen.contains(u(name))) << name;
 }
 
+// A card of ours whose values hold zero characters is still read as the byte text it is, not taken for UTF-16.
+TEST(VCardExport, ZeroCharactersDoNotMakeACardUtf16)
+{
+    QStringList values(contacts::cardFields().size());
+    values[contacts::cardFields().indexOf(u("姓名"))] = u("张三");
+    const QString note = QStringView(u"a\0", 2).toString().repeated(30); // within one line: no fold moves them
+    values[contacts::cardFields().indexOf(u("一般备注"))] = note;
+    const vcard::ReadResult r = vcard::read(contacts::cardOf(values, {}, false));
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].first(u("NOTE"))->text(), note);
+}
+
 // A person without a "姓名" (older data, or one named only in the tree) is written under the tree caption.
 TEST_F(RoundTrip, ANamelessPersonIsWrittenUnderTheCaption)
 {
