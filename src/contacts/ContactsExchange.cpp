@@ -32,7 +32,8 @@ ContactsExchange::ContactsExchange(Workspace &window, TreeModel &treeModel, Tree
 
 QString ContactsExchange::openFilter()
 {
-    return QStringLiteral("联系人文件 (*.vcf *.csv);;vCard文件 (*.vcf);;CSV文件 (*.csv)");
+    // Excel saves its tab-separated "Unicode 文本" as .txt.
+    return QStringLiteral("联系人文件 (*.vcf *.csv *.txt);;vCard文件 (*.vcf);;CSV文件 (*.csv *.txt)");
 }
 
 QString ContactsExchange::saveFilter()

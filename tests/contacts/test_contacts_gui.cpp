@@ -133,6 +133,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     ASSERT_EQ(h.dialogs.fileDialogs.size(), 2u); // the open of the database, then the cards
     EXPECT_EQ(h.dialogs.fileDialogs[1].title, u("导入vCard/CSV名单"));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.vcf")));
+    EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.txt"))); // Excel's "Unicode 文本"
     EXPECT_EQ(h.dialogs.lastText(), u("已导入200人，跳过1项。"));
 
     const std::vector<int> children = storedChildren(2);
