@@ -5,6 +5,7 @@
 # build-fuzz/artifacts/. Prints one line per target with its executions; fails on any fault.
 #   scripts/fuzz.sh [seconds] [target...]      targets: memo_lists child_list settings_file xls_reader
 #                                               xlsx_reader xls_roundtrip backup_manifest
+#                                               vcard_reader csv_reader
 #   scripts/fuzz.sh --build-only               only (re)build the targets
 #   scripts/fuzz.sh --no-build [seconds] [target...]
 # FUZZ_RUNS=<n> stops each target after n executions instead (whichever comes first).
@@ -12,7 +13,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${YW_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 cxx="${YW_FUZZ_CXX:-clang++}"
-all=(memo_lists child_list settings_file xls_reader xlsx_reader xls_roundtrip backup_manifest)
+all=(memo_lists child_list settings_file xls_reader xlsx_reader xls_roundtrip backup_manifest vcard_reader csv_reader)
 
 mode=run
 case "${1:-}" in

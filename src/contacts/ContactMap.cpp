@@ -455,7 +455,7 @@ const QStringList &cardFields()
             f << str(p.field);
         for (const Place &p : Places)
             f << str(p.address) << str(p.postcode);
-        f << QStringLiteral("单位名称") << QStringLiteral("部门") << NoteField;
+        f << QStringLiteral("单位名称") << QStringLiteral("部门") << NoteField << Field::ItemName;
         return f;
     }();
     return fields;
@@ -468,7 +468,9 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
     QByteArray out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     auto line = [&](const QString &text) { out += vcard::foldedLine(text.toUtf8()); };
 
-    const QString name = value(Field::Name);
+    // A person without a name (older data, or one named only in the tree) is written under the tree's caption, so
+    // that the card is read back.
+    const QString name = value(Field::Name).trimmed().isEmpty() ? value(Field::ItemName) : value(Field::Name);
     line(QStringLiteral("FN:") + vcard::escaped(name));
     // N: a Chinese name's first character is the family name; a Western one's last word.
     QString family, given;
@@ -496,7 +498,7 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
         for (const char16_t *f : {t.first, t.second})
             if (const QString v = value(str(f)); !v.isEmpty())
                 line(str(t.property) + QStringLiteral(";TYPE=") + QLatin1String(t.typeOut) + u':' +
-                     (str(t.property) == u"URL" ? v : vcard::escaped(v)));
+                     (str(t.property) == u"URL" ? vcard::escapedUri(v) : vcard::escaped(v)));
     for (const Place &p : Places) {
         const QString a = value(str(p.address)), code = value(str(p.postcode));
         if (!a.isEmpty() || !code.isEmpty())

@@ -83,7 +83,8 @@ std::optional<excelimport::ImportRow> rowOfCard(const vcard::Card &card);
 // The fields a card is written from, in this order; "头像" is read as bytes, "生日准确" as a logical value.
 const QStringList &cardFields();
 // A vCard 3.0 card (UTF-8, folded, CRLF) for a person whose cardFields() values are given in that order; the texts
-// of "头像" and "生日准确" are not used, their values come as portrait and exact.
+// of "头像" and "生日准确" are not used, their values come as portrait and exact. A person whose "姓名" is empty is
+// written under the tree caption "项目名称". Every value is escaped, so none can end its line or the card.
 QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool exact);
 
 // True when the text holds a Han character: such names are written without a space between family and given

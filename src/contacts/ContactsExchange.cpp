@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace yw
 {
 
@@ -30,7 +32,8 @@ ContactsExchange::ContactsExchange(Workspace &window, TreeModel &treeModel, Tree
 
 QString ContactsExchange::openFilter()
 {
-    return QStringLiteral("联系人文件 (*.vcf *.csv);;vCard文件 (*.vcf);;CSV文件 (*.csv)");
+    // Excel saves its tab-separated "Unicode 文本" as .txt.
+    return QStringLiteral("联系人文件 (*.vcf *.csv *.txt);;vCard文件 (*.vcf);;CSV文件 (*.csv *.txt)");
 }
 
 QString ContactsExchange::saveFilter()
@@ -44,18 +47,19 @@ void ContactsExchange::importFile(bool asChildren)
     source.dialogTitle = QStringLiteral("导入vCard/CSV名单");
     source.filter = openFilter();
     source.progressLabel = QStringLiteral("正在导入联系人……");
-    source.read = [](const QString &path, const QDate &today) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return excelimport::ImportSheet{};
-        return contacts::readContactFile(file.readAll(), path, today);
+    // What the reading has to say besides its rows; the reader runs aside, the messages come after it.
+    auto report = std::make_shared<contacts::ReadReport>();
+    source.read = [report](const QString &path, const QDate &today) {
+        *report = {};
+        return contacts::readContactPath(path, today, report.get());
     };
-    source.refuse = [](Dialogs &dialogs, const excelimport::ImportSheet &) {
-        dialogs.message(contacts::MessageTitle, contacts::NothingFoundText, MessageIcon::Information,
-                        MessageButtons::Ok);
+    source.refuse = [report](Dialogs &dialogs, const excelimport::ImportSheet &) {
+        dialogs.message(contacts::MessageTitle,
+                        report->refusal.isEmpty() ? contacts::NothingFoundText : report->refusal,
+                        MessageIcon::Information, MessageButtons::Ok);
     };
-    source.done = [](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
-        dialogs.message(contacts::MessageTitle, contacts::importedText(sheet), MessageIcon::Information,
+    source.done = [report](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
+        dialogs.message(contacts::MessageTitle, contacts::importedText(sheet, *report), MessageIcon::Information,
                         MessageButtons::Ok);
     };
     if (ExcelImportFlow *flow = m_exportPage.importFlow())

