@@ -94,6 +94,13 @@ TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
         {-3, NumberKind::Date, false, "-3"},
         {0.395833333333, NumberKind::Time, false, "9:30"},
         {0.39601851851851855, NumberKind::Time, false, "9:30:16"},
+        // Elapsed times keep their whole days: 10 days 15:10:10 is 255 hours.
+        {10.632060185185185, NumberKind::ElapsedHours, false, "255:10:10"},
+        {1.5, NumberKind::ElapsedHours, false, "36:00"},
+        {0.010532407407407407, NumberKind::ElapsedMinutes, false, "15:10"},
+        {1.5, NumberKind::ElapsedMinutes, false, "2160:00"},
+        {0.010532407407407407, NumberKind::ElapsedSeconds, false, "910"},
+        {-1, NumberKind::ElapsedHours, false, "-1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(excel::numberCellText(c.value, c.kind, c.date1904), QString::fromUtf8(c.text)) << c.text;
@@ -115,12 +122,55 @@ TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
         {"[$-804]yyyy\"年\"m\"月\"", NumberKind::Date},
         {"mmm-yy", NumberKind::Date},
         {"h:mm", NumberKind::Time},
-        {"[h]:mm:ss", NumberKind::Time},
+        {"[h]:mm:ss", NumberKind::ElapsedHours},
+        {"[hh]:mm:ss", NumberKind::ElapsedHours},
+        {"[mm]:ss", NumberKind::ElapsedMinutes},
+        {"[s]", NumberKind::ElapsedSeconds},
+        {"[Red][h]:mm", NumberKind::ElapsedHours},
         {"h:mm AM/PM", NumberKind::Time},
         {"yyyy-mm-dd hh:mm", NumberKind::DateTime},
     };
     for (const auto &f : formats)
         EXPECT_EQ(excel::kindOfFormatCode(QString::fromUtf8(f.code)), f.kind) << f.code;
+    EXPECT_EQ(excel::kindOfBuiltinFormat(46), NumberKind::ElapsedHours);
+    EXPECT_EQ(excel::kindOfBuiltinFormat(21), NumberKind::Time);
+}
+
+// Elapsed-time cells as both writers store them: a custom "[hh]:mm:ss", the built-in "[h]:mm:ss" and "[mm]:ss".
+TEST_F(WorkbookTest, ElapsedTimesKeepTheirWholeDays)
+{
+    const QString xlsx = path(QStringLiteral("时长.xlsx"));
+    const QString xls = path(QStringLiteral("时长.xls"));
+    ToolRun run = python(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for column, (value, code) in enumerate([(10.632060185185185, '[hh]:mm:ss'), (1.5, '[h]:mm:ss'),
+                                        (0.010532407407407407, '[mm]:ss')], start=1):
+    cell = ws.cell(row=1, column=column, value=value)
+    cell.number_format = code
+wb.save(sys.argv[1])
+)",
+                         {xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    run = perl(R"(
+use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+my $ws = $wb->add_worksheet();
+$ws->write_number(0, 0, 10.632060185185185, $wb->add_format(num_format => '[hh]:mm:ss'));
+$ws->write_number(0, 1, 1.5, $wb->add_format(num_format => 46));
+$ws->write_number(0, 2, 0.010532407407407407, $wb->add_format(num_format => '[mm]:ss'));
+$wb->close;
+)",
+               {xls});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    for (const QString &file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        QString error;
+        const auto book = bridge.open(file, &error);
+        ASSERT_TRUE(book) << error.toStdString();
+        expectCells(*book, 0, {{0, 0, "255:10:10"}, {0, 1, "36:00"}, {0, 2, "15:10"}});
+    }
 }
 
 TEST_F(WorkbookTest, ReadsTheCellsOpenpyxlWrites)
