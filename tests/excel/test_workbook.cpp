@@ -5,6 +5,7 @@
 
 #include "excel/CellText.h"
 #include "excel/WorkbookBridge.h"
+#include "excel/WorkbookFormats.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -401,6 +402,65 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
                  {2, 5, "真"},
                  {2, 6, ""},
                  {2, 7, "2024年3月7日"}});
+}
+
+// A small file that unpacks to a great deal is refused with the limit it passed, at the standard limits and at
+// small ones; so is an .xls past them. Nothing of it is kept.
+TEST_F(WorkbookTest, WorkbooksPastTheLimitsAreRefusedNamingTheLimit)
+{
+    const auto bomb = [&](const char *kind, int count) {
+        const QString file = path(QStringLiteral("%1-%2.xlsx").arg(QLatin1String(kind)).arg(count));
+        const ToolRun run = runTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(MAKE_BOMB), QLatin1String(kind), QString::number(count), file});
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        return file;
+    };
+    const QString xls = path(QStringLiteral("多格.xls"));
+    ASSERT_EQ(perl("use Spreadsheet::WriteExcel; my $w = Spreadsheet::WriteExcel->new($ARGV[0]);"
+                   "my $s = $w->add_worksheet(); $s->write($_, 0, \"name$_\") for 0 .. 99; $w->close;",
+                   {xls})
+                  .exitCode,
+              0);
+    const struct {
+        QString file;
+        ReadLimits limits;
+        QString reason;
+    } cases[] = {
+        // About 60 KB that would unpack to 44 MB and hold 2,000,001 cells.
+        {bomb("shared", 2000001), {}, excel::tooManyCellsReason(ReadLimits::StandardCells)},
+        {bomb("empty", 100000), {300000, ReadLimits::StandardCells}, excel::tooManyBytesReason(300000)},
+        {bomb("shared", 1001), {ReadLimits::StandardBytes, 1000}, excel::tooManyCellsReason(1000)},
+        {xls, {ReadLimits::StandardBytes, 50}, excel::tooManyCellsReason(50)},
+        {xls, {1024, ReadLimits::StandardCells}, excel::tooManyBytesReason(1024)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_FALSE(bridge.open(c.file, &error, {nullptr, c.limits}));
+        EXPECT_EQ(error, c.reason);
+    }
+    EXPECT_TRUE(excel::tooManyCellsReason(ReadLimits::StandardCells).contains(QStringLiteral("200万个")));
+    EXPECT_TRUE(excel::tooManyBytesReason(ReadLimits::StandardBytes).contains(QStringLiteral("100 MB")));
+    // Just within the limits the same files open.
+    EXPECT_TRUE(bridge.open(bomb("shared", 1000), nullptr, {nullptr, {ReadLimits::StandardBytes, 1000}}));
+    EXPECT_TRUE(bridge.open(xls, nullptr, {nullptr, {ReadLimits::StandardBytes, 100}}));
+}
+
+// A set cancel flag ends the reading of either format without a book.
+TEST_F(WorkbookTest, ACancelledReadingGivesNoBook)
+{
+    const QString xlsx = path(QStringLiteral("a.xlsx"));
+    const QString xls = path(QStringLiteral("a.xls"));
+    for (const QString &file : {xlsx, xls}) {
+        auto out = bridge.create(*bookFormatOfPath(file));
+        out->writeText(0, 0, QStringLiteral("姓名"));
+        ASSERT_TRUE(out->save(file));
+        const std::atomic<bool> cancel = true;
+        QString error;
+        EXPECT_FALSE(bridge.open(file, &error, {&cancel}));
+        EXPECT_EQ(error, excel::cancelledReason());
+        EXPECT_TRUE(bridge.open(file));
+    }
 }
 
 TEST_F(WorkbookTest, RefusesDamagedAndForeignFiles)
