@@ -44,7 +44,7 @@ void ContactsExchange::importFile(bool asChildren)
     source.dialogTitle = QStringLiteral("导入vCard/CSV名单");
     source.filter = openFilter();
     source.progressLabel = QStringLiteral("正在导入联系人……");
-    source.read = [](const QString &path, const QDate &today) {
+    source.read = [](const QString &path, const QDate &today, const std::atomic<bool> &) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return excelimport::ImportSheet{};
