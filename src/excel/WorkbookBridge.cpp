@@ -84,12 +84,27 @@ QString tooManyBytesReason(qint64 limit)
         .arg(size);
 }
 
+namespace
+{
+
+QString countText(qint64 n)
+{
+    return n % 10000 == 0 ? QStringLiteral("%1万").arg(n / 10000) : QString::number(n);
+}
+
+} // namespace
+
 QString tooManyCellsReason(qint64 limit)
 {
-    const QString count = limit % 10000 == 0 ? QStringLiteral("%1万").arg(limit / 10000) : QString::number(limit);
+    return QStringLiteral("工作簿太大：单元格超过了%1个的上限，没有读取。联系人名单远小于此，请检查是否选错了文件。")
+        .arg(countText(limit));
+}
+
+QString tooManyElementsReason(qint64 limit)
+{
     return QStringLiteral(
-               "工作簿太大：有内容的单元格超过了%1个的上限，没有读取。联系人名单远小于此，请检查是否选错了文件。")
-        .arg(count);
+               "工作簿太大：其中的内容超过了%1项的上限，没有读取。联系人名单远小于此，请检查是否选错了文件。")
+        .arg(countText(limit));
 }
 
 QString cancelledReason()
@@ -116,6 +131,14 @@ bool ReadBudget::takeString()
 {
     if (++m_strings > m_options.limits.cells)
         fail(tooManyCellsReason(m_options.limits.cells));
+    return !failed();
+}
+
+bool ReadBudget::takeElement()
+{
+    const qint64 limit = m_options.limits.cells * ElementsPerCell;
+    if (++m_elements > limit)
+        fail(tooManyElementsReason(limit));
     return !failed();
 }
 

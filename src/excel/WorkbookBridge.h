@@ -37,7 +37,9 @@ struct ReadLimits {
     static constexpr qint64 StandardCells = 2000000;
     // Workbook data read: the unpacked parts of an .xlsx, the workbook stream of an .xls.
     qint64 bytes = StandardBytes;
-    // Cells that hold something, over all sheets; the entries of the shared string table count alike.
+    // Cells over all sheets (every cell an .xlsx lists, an empty one too; every cell of an .xls that holds
+    // something); the entries of the shared string table count alike, apart. The elements of the .xlsx parts may
+    // number four times as many.
     qint64 cells = StandardCells;
 };
 

@@ -25,6 +25,7 @@ QString cellLimited(const QString &text);
 QString unreadableReason();
 QString tooManyBytesReason(qint64 limit);
 QString tooManyCellsReason(qint64 limit);
+QString tooManyElementsReason(qint64 limit);
 QString cancelledReason();
 
 // What one reading may still take, and the first reason it had to stop: a limit reached, the cancel flag set, or
@@ -39,6 +40,9 @@ public:
     // One more cell that holds something, or one more entry of a shared string table; false past the limit.
     bool takeCell();
     bool takeString();
+    // One more element of an .xlsx part, of any kind; up to ElementsPerCell times the cell limit.
+    bool takeElement();
+    static constexpr qint64 ElementsPerCell = 4;
     // False (and failed) once the cancel flag is set.
     bool goOn();
     qint64 bytesLeft() const { return m_options.limits.bytes - m_bytes; }
@@ -52,6 +56,7 @@ private:
     qint64 m_bytes = 0;
     qint64 m_cells = 0;
     qint64 m_strings = 0;
+    qint64 m_elements = 0;
     QString m_failure;
 };
 QString writeFailedReason(const QString &path, const QString &detail);

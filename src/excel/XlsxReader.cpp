@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <libxml/parser.h>
 #include <minizip/unzip.h>
@@ -164,11 +165,45 @@ struct Sheet {
     QString part;
     int rows = 0;
     int columns = 0;
-    QHash<quint64, Cell> cells;
+    // By key; the cells come in order in every file a spreadsheet program writes, so they are appended and
+    // only sorted (the last of equal keys kept) when a file lists them otherwise. Less memory and much less time
+    // than a hash table.
+    std::vector<std::pair<quint64, Cell>> cells;
+    bool sorted = true;
     Texts texts;
+
+    void put(quint64 key, const Cell &cell)
+    {
+        if (!cells.empty() && key <= cells.back().first)
+            sorted = false;
+        cells.emplace_back(key, cell);
+    }
+    void finish()
+    {
+        if (sorted)
+            return;
+        std::stable_sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        // Of equal keys the last one listed stands, as it would have replaced the others.
+        auto out = cells.begin();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            if (std::next(it) != cells.end() && std::next(it)->first == it->first)
+                continue;
+            *out++ = *it;
+        }
+        cells.erase(out, cells.end());
+        cells.shrink_to_fit();
+        sorted = true;
+    }
+    const Cell *find(quint64 key) const
+    {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), key,
+                                         [](const auto &entry, quint64 k) { return entry.first < k; });
+        return it != cells.end() && it->first == key ? &it->second : nullptr;
+    }
 };
 
-// What a part's elements are handed to. stop() ends the parsing early (the budget then says why).
+// What a part's elements are handed to, each counted against the budget first. stop() ends the parsing early
+// (the budget then says why).
 class PartHandler
 {
 public:
@@ -184,10 +219,16 @@ public:
         m_stopped = true;
     }
     bool stopped() const { return m_stopped; }
-    void attach(xmlParserCtxtPtr context) { m_context = context; }
+    void attach(xmlParserCtxtPtr context, ReadBudget *budget)
+    {
+        m_context = context;
+        m_budget = budget;
+    }
+    bool takeElement() { return !m_budget || m_budget->takeElement(); }
 
 private:
     xmlParserCtxtPtr m_context = nullptr;
+    ReadBudget *m_budget = nullptr;
     bool m_stopped = false;
 };
 
@@ -202,15 +243,12 @@ public:
         if (m_on && m_text.size() < MaxTextBytes)
             m_text.append(data, std::min<qsizetype>(length, MaxTextBytes - m_text.size()));
     }
-    QByteArray take()
-    {
-        m_on = false;
-        return std::exchange(m_text, QByteArray());
-    }
+    const QByteArray &text() const { return m_text; }
+    // Empties the text, keeping its memory for the next one.
     void clear()
     {
         m_on = false;
-        m_text.clear();
+        m_text.resize(0);
     }
 
 private:
@@ -221,7 +259,10 @@ private:
 void onStart(void *handler, const xmlChar *name, const xmlChar *, const xmlChar *, int, const xmlChar **, int count,
              int, const xmlChar **attributes)
 {
-    static_cast<PartHandler *>(handler)->start(view(name), Attributes{count, attributes});
+    auto *h = static_cast<PartHandler *>(handler);
+    if (!h->takeElement())
+        return h->stop();
+    h->start(view(name), Attributes{count, attributes});
 }
 
 void onEnd(void *handler, const xmlChar *name, const xmlChar *, const xmlChar *)
@@ -303,7 +344,7 @@ public:
             return true;
         }
         xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        handler.attach(context);
+        handler.attach(context, &budget);
         std::vector<char> piece(PieceSize);
         quint64 got = 0;
         bool sound = true;
@@ -314,7 +355,7 @@ public:
         }
         if (sound && n == 0 && !budget.failed())
             sound = xmlParseChunk(context, nullptr, 0, 1) == 0 && context->wellFormed && !handler.stopped();
-        handler.attach(nullptr);
+        handler.attach(nullptr, nullptr);
         if (context->myDoc)
             xmlFreeDoc(context->myDoc);
         xmlFreeParserCtxt(context);
@@ -430,7 +471,8 @@ public:
             m_inItem = false;
             if (!m_budget.takeString())
                 return stop();
-            m_strings.add(m_text.take());
+            m_strings.add(m_text.text());
+            m_text.clear();
         }
     }
     void text(const char *data, int length) override { m_text.add(data, length); }
@@ -483,6 +525,19 @@ private:
 // The cells of a worksheet's <sheetData>.
 class SheetHandler : public PartHandler
 {
+    // The cell types of the "t" attribute; anything else is a number.
+    enum class Type { Number, Shared, Inline, Formula, Logical, Error, Date };
+    static Type typeOf(std::string_view t)
+    {
+        return t == "s"           ? Type::Shared
+               : t == "inlineStr" ? Type::Inline
+               : t == "str"       ? Type::Formula
+               : t == "b"         ? Type::Logical
+               : t == "e"         ? Type::Error
+               : t == "d"         ? Type::Date
+                                  : Type::Number;
+    }
+
 public:
     SheetHandler(Sheet &sheet, const Texts &strings, ReadBudget &budget)
         : m_sheet(sheet), m_strings(strings), m_budget(budget)
@@ -511,6 +566,9 @@ public:
             m_column = -1;
             m_inRow = true;
         } else if (name == "c" && m_inRow) {
+            // Every cell counts, an empty one too: each costs its parsing.
+            if (!m_budget.takeCell())
+                return stop();
             m_inCell = true;
             m_inInline = false;
             m_phonetic = 0;
@@ -519,7 +577,7 @@ public:
             const std::string_view ref = a["r"];
             if (ref.empty() || !parseReference(ref, m_cellRow, m_column))
                 ++m_column;
-            m_type = a["t"];
+            m_type = typeOf(a["t"]);
             m_style = quint32(std::clamp<long long>(integerOf(a["s"]), 0, 0xFFFFFFFFll));
         }
     }
@@ -549,28 +607,29 @@ private:
     void finishCell()
     {
         m_inCell = false;
-        const QByteArray value = m_value.take();
+        const QByteArray &value = m_value.text();
+        const auto cleared = qScopeGuard([this] { m_value.clear(); });
         if (m_row < 0 || m_row >= MaxRows || m_cellRow != m_row || m_column >= MaxColumns)
             return;
         Cell cell;
-        if (m_type == "s") {
+        if (m_type == Type::Shared) {
             const size_t index = size_t(std::strtoul(value.constData(), nullptr, 10));
             if (value.isEmpty() || index >= m_strings.size() || m_strings.isEmpty(quint32(index)))
                 return;
             cell.kind = Cell::Shared;
             cell.index = quint32(index);
-        } else if (m_type == "inlineStr" || m_type == "str") {
+        } else if (m_type == Type::Inline || m_type == Type::Formula) {
             if (value.isEmpty())
                 return;
             cell.index = m_sheet.texts.add(value);
-        } else if (m_type == "b") {
+        } else if (m_type == Type::Logical) {
             if (value.isEmpty())
                 return;
             cell.kind = Cell::Logical;
             cell.index = value != "0";
-        } else if (m_type == "e") {
+        } else if (m_type == Type::Error) {
             return;
-        } else if (m_type == "d") {
+        } else if (m_type == Type::Date) {
             const QString text = QString::fromLatin1(value);
             const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
             const QString date =
@@ -589,10 +648,7 @@ private:
             cell.number = number;
             cell.index = m_style;
         }
-        const qsizetype before = m_sheet.cells.size();
-        m_sheet.cells.insert(cellKey(m_row, m_column), cell);
-        if (m_sheet.cells.size() > before && !m_budget.takeCell())
-            return stop();
+        m_sheet.put(cellKey(m_row, m_column), cell);
         m_sheet.rows = std::max(m_sheet.rows, m_row + 1);
         m_sheet.columns = std::max(m_sheet.columns, m_column + 1);
     }
@@ -609,7 +665,7 @@ private:
     int m_row = -1;
     int m_column = -1;
     int m_cellRow = -1;
-    std::string m_type;
+    Type m_type = Type::Number;
     quint32 m_style = 0;
 };
 
@@ -676,6 +732,7 @@ public:
             SheetHandler handler(sheet, m_strings, budget);
             if (!sheet.part.isEmpty())
                 m_package.parse(sheet.part, handler, budget);
+            sheet.finish();
         }
         return !budget.failed();
     }
@@ -689,10 +746,10 @@ public:
         if (!valid(sheet) || row < 0 || column < 0 || column > 0xFFFF)
             return {};
         const Sheet &s = m_sheets[size_t(sheet)];
-        const auto it = s.cells.constFind(cellKey(row, column));
-        if (it == s.cells.cend())
+        const Cell *found = s.find(cellKey(row, column));
+        if (!found)
             return {};
-        const Cell &cell = it.value();
+        const Cell &cell = *found;
         switch (cell.kind) {
         case Cell::Number: {
             const NumberKind kind = cell.index < m_styleKinds.size() ? m_styleKinds[cell.index] : NumberKind::Plain;

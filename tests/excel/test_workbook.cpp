@@ -463,6 +463,35 @@ TEST_F(WorkbookTest, ACancelledReadingGivesNoBook)
     }
 }
 
+// Cells listed out of order, twice, or in rows out of order read as a spreadsheet shows them: the last listing of
+// a cell stands.
+TEST_F(WorkbookTest, CellsListedOutOfOrderReadAsShown)
+{
+    const QString file = path(QStringLiteral("order.xlsx"));
+    const ToolRun run = python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="s"/></sheets></workbook>' % (main, rel))
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="s" Type="%s/worksheet" Target="s.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/s.xml', '<worksheet xmlns="%s"><sheetData>'
+        '<row r="3"><c r="C3"><v>33</v></c><c r="A3"><v>31</v></c></row>'
+        '<row r="1"><c r="B1"><v>12</v></c><c r="A1"><v>11</v></c><c r="B1"><v>99</v></c></row>'
+        '</sheetData></worksheet>' % main)
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->rowCount(0), 3);
+    EXPECT_EQ(book->columnCount(0), 3);
+    expectCells(*book, 0, {{0, 0, "11"}, {0, 1, "99"}, {2, 0, "31"}, {2, 2, "33"}, {1, 0, ""}, {2, 1, ""}});
+}
+
 TEST_F(WorkbookTest, RefusesDamagedAndForeignFiles)
 {
     const QString xlsx = path(QStringLiteral("good.xlsx"));
