@@ -101,12 +101,15 @@ int cancel(int rows, const QString &folder, int afterMs)
     const int before = store.recordCount();
 
     std::atomic<bool> flag = false;
+    std::atomic<bool> done = false;
     std::atomic<const char *> phase = "reading";
     using Clock = std::chrono::steady_clock;
     Clock::time_point setAt;
     const Clock::time_point start = Clock::now();
     std::thread canceller([&] {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(afterMs));
+        const Clock::time_point at = start + std::chrono::milliseconds(afterMs);
+        while (!done && Clock::now() < at)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         setAt = Clock::now();
         flag = true;
     });
@@ -121,6 +124,7 @@ int cancel(int rows, const QString &folder, int afterMs)
         }
     }
     const Clock::time_point end = Clock::now();
+    done = true;
     canceller.join();
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::duration<double, std::milli>>(d).count();
