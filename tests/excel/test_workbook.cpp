@@ -446,6 +446,30 @@ TEST_F(WorkbookTest, WorkbooksPastTheLimitsAreRefusedNamingTheLimit)
     EXPECT_TRUE(bridge.open(xls, nullptr, {nullptr, {ReadLimits::StandardBytes, 100}}));
 }
 
+// A part with a document type declaration is refused as damaged before any entity it declares is expanded.
+TEST_F(WorkbookTest, ADocumentTypeDeclarationIsRefused)
+{
+    const QString file = path(QStringLiteral("doctype.xlsx"));
+    const ToolRun run = python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+laughs = '<!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">' + ''.join(
+    '<!ENTITY %s "%s">' % (chr(98 + i), ('&%s;' % chr(97 + i)) * 10) for i in range(9)) + ']>'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="s"/></sheets></workbook>' % (main, rel))
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="s" Type="%s/worksheet" Target="s.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/s.xml', laughs + '<worksheet xmlns="%s"><sheetData><row><c t="inlineStr"><is><t>&j;</t></is></c></row></sheetData></worksheet>' % main)
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    EXPECT_FALSE(bridge.open(file, &error));
+    EXPECT_EQ(error, excel::unreadableReason());
+}
+
 // A set cancel flag ends the reading of either format without a book.
 TEST_F(WorkbookTest, ACancelledReadingGivesNoBook)
 {
