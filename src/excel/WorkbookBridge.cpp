@@ -107,6 +107,11 @@ QString tooManyElementsReason(qint64 limit)
         .arg(countText(limit));
 }
 
+QString tooManySheetsReason()
+{
+    return QStringLiteral("工作簿太大：工作表超过了%1个的上限，没有读取。").arg(MaxSheets);
+}
+
 QString cancelledReason()
 {
     return QStringLiteral("读取已取消。");
@@ -139,6 +144,13 @@ bool ReadBudget::takeElement()
     const qint64 limit = m_options.limits.cells * ElementsPerCell;
     if (++m_elements > limit)
         fail(tooManyElementsReason(limit));
+    return !failed();
+}
+
+bool ReadBudget::takeSheet()
+{
+    if (++m_sheets > MaxSheets)
+        fail(tooManySheetsReason());
     return !failed();
 }
 

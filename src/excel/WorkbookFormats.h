@@ -16,6 +16,9 @@ std::unique_ptr<OutputBook> createXlsx();
 // libgsf's types, registered once for both .xls back ends.
 void initGsf();
 
+// Most sheets a workbook may list (a spreadsheet program makes a few); a book with more is refused.
+inline constexpr int MaxSheets = 4096;
+
 // Longest text a cell of either format holds, in UTF-16 units.
 inline constexpr int MaxCellText = 32767;
 // The text cut to the cell limit, never between the halves of a surrogate pair.
@@ -26,6 +29,7 @@ QString unreadableReason();
 QString tooManyBytesReason(qint64 limit);
 QString tooManyCellsReason(qint64 limit);
 QString tooManyElementsReason(qint64 limit);
+QString tooManySheetsReason();
 QString cancelledReason();
 
 // What one reading may still take, and the first reason it had to stop: a limit reached, the cancel flag set, or
@@ -40,6 +44,8 @@ public:
     // One more cell that holds something, or one more entry of a shared string table; false past the limit.
     bool takeCell();
     bool takeString();
+    // One more sheet listed; false past MaxSheets.
+    bool takeSheet();
     // One more element of an .xlsx part, of any kind; up to ElementsPerCell times the cell limit.
     bool takeElement();
     static constexpr qint64 ElementsPerCell = 4;
@@ -57,6 +63,7 @@ private:
     qint64 m_cells = 0;
     qint64 m_strings = 0;
     qint64 m_elements = 0;
+    int m_sheets = 0;
     QString m_failure;
 };
 QString writeFailedReason(const QString &path, const QString &detail);

@@ -409,6 +409,8 @@ std::optional<Book> readBook(const QByteArray &data, ReadBudget &budget)
             book.encrypted = true;
             return book;
         case 0x0085: // BOUNDSHEET: offset, visibility, kind (0 for a worksheet), name
+            if (!budget.takeSheet())
+                return std::nullopt;
             if (globals.u8(5) == 0) {
                 offsets.push_back(globals.u32(0));
                 Sheet sheet;

@@ -406,7 +406,9 @@ public:
     void start(std::string_view name, const Attributes &a) override
     {
         if (name == "Relationship")
-            relationships.push_back({a.text("Id"), a.text("Type"), a.text("Target")});
+            // A workbook needs one per sheet and a few more; any beyond are not kept.
+            if (relationships.size() < size_t(MaxSheets) * 2)
+                relationships.push_back({a.text("Id"), a.text("Type"), a.text("Target")});
     }
     void end(std::string_view) override {}
 };
@@ -414,6 +416,8 @@ public:
 class WorkbookHandler : public PartHandler
 {
 public:
+    explicit WorkbookHandler(ReadBudget &budget) : m_budget(budget) {}
+
     bool found = false;
     bool date1904 = false;
     std::vector<std::pair<QString, QString>> sheets; // name, relationship id
@@ -428,6 +432,8 @@ public:
             const std::string_view value = a["date1904"];
             date1904 = value == "1" || value == "true";
         } else if (name == "sheet" && m_depth == 3 && m_inSheets) {
+            if (!m_budget.takeSheet())
+                return stop();
             sheets.emplace_back(a.text("name"), a.text("id"));
         } else if (name == "sheets" && m_depth == 2) {
             m_inSheets = true;
@@ -440,6 +446,7 @@ public:
     }
 
 private:
+    ReadBudget &m_budget;
     int m_depth = 0;
     bool m_inSheets = false;
 };
@@ -689,7 +696,7 @@ public:
             if (r.type.endsWith(QLatin1String("/officeDocument")))
                 workbookPart = resolved(QString(), r.target);
 
-        WorkbookHandler workbook;
+        WorkbookHandler workbook(budget);
         if (!m_package.parse(workbookPart, workbook, budget) || !workbook.found)
             budget.fail(unreadableReason());
         if (budget.failed())

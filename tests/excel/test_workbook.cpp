@@ -441,6 +441,23 @@ TEST_F(WorkbookTest, WorkbooksPastTheLimitsAreRefusedNamingTheLimit)
     }
     EXPECT_TRUE(excel::tooManyCellsReason(ReadLimits::StandardCells).contains(QStringLiteral("200万个")));
     EXPECT_TRUE(excel::tooManyBytesReason(ReadLimits::StandardBytes).contains(QStringLiteral("100 MB")));
+    // A workbook listing more sheets than any program makes (each one costs memory however small it is).
+    const QString sheets = path(QStringLiteral("sheets.xlsx"));
+    ASSERT_EQ(python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets></workbook>' % (main, rel,
+        ''.join('<sheet name="S%d" sheetId="%d" r:id="s"/>' % (i, i) for i in range(4097))))
+)",
+                     {sheets})
+                  .exitCode,
+              0);
+    QString error;
+    EXPECT_FALSE(bridge.open(sheets, &error));
+    EXPECT_EQ(error, excel::tooManySheetsReason());
+
     // Just within the limits the same files open.
     EXPECT_TRUE(bridge.open(bomb("shared", 1000), nullptr, {nullptr, {ReadLimits::StandardBytes, 1000}}));
     EXPECT_TRUE(bridge.open(xls, nullptr, {nullptr, {ReadLimits::StandardBytes, 100}}));
