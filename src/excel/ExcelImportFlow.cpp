@@ -118,7 +118,6 @@ void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
     // Past the commit there is nothing left to cancel.
     progress.release();
     if (!result.ok) {
-        progress.release();
         m_window.dialogs().fail(QStringLiteral("导入失败：") + result.error);
         return;
     }
