@@ -569,7 +569,7 @@ public:
             m_inData = true;
         } else if (name == "row" && m_inData) {
             const std::string_view number = a["r"];
-            m_row = number.empty() ? m_row + 1 : int(std::clamp<long long>(integerOf(number), -1, MaxRows)) - 1;
+            m_row = number.empty() ? m_row + 1 : int(std::clamp<long long>(integerOf(number), -1, MaxRows + 1)) - 1;
             m_column = -1;
             m_inRow = true;
         } else if (name == "c" && m_inRow) {

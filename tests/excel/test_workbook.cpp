@@ -505,7 +505,7 @@ TEST_F(WorkbookTest, ACancelledReadingGivesNoBook)
 }
 
 // Cells listed out of order, twice, or in rows out of order read as a spreadsheet shows them: the last listing of
-// a cell stands.
+// a cell stands. A row beyond the format's last is left out.
 TEST_F(WorkbookTest, CellsListedOutOfOrderReadAsShown)
 {
     const QString file = path(QStringLiteral("order.xlsx"));
@@ -521,6 +521,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr('xl/s.xml', '<worksheet xmlns="%s"><sheetData>'
         '<row r="3"><c r="C3"><v>33</v></c><c r="A3"><v>31</v></c></row>'
         '<row r="1"><c r="B1"><v>12</v></c><c r="A1"><v>11</v></c><c r="B1"><v>99</v></c></row>'
+        '<row r="2000000"><c><v>5</v></c></row>'
         '</sheetData></worksheet>' % main)
 )",
                                {file});
