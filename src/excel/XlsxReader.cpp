@@ -554,7 +554,8 @@ public:
     void start(std::string_view name, const Attributes &a) override
     {
         if (m_inCell) {
-            if (name == "v") {
+            // An inline string's text is in <is>, any other value in <v>.
+            if (name == "v" && m_type != Type::Inline) {
                 m_value.begin();
             } else if (name == "is") {
                 m_inInline = true;
