@@ -405,10 +405,9 @@ public:
 
     void start(std::string_view name, const Attributes &a) override
     {
-        if (name == "Relationship")
-            // A workbook needs one per sheet and a few more; any beyond are not kept.
-            if (relationships.size() < size_t(MaxSheets) * 2)
-                relationships.push_back({a.text("Id"), a.text("Type"), a.text("Target")});
+        // A workbook needs one per sheet and a few more; any beyond are not kept.
+        if (name == "Relationship" && relationships.size() < size_t(MaxSheets) * 2)
+            relationships.push_back({a.text("Id"), a.text("Type"), a.text("Target")});
     }
     void end(std::string_view) override {}
 };
