@@ -47,11 +47,12 @@ void ContactsExchange::importFile(bool asChildren)
     source.dialogTitle = QStringLiteral("导入vCard/CSV名单");
     source.filter = openFilter();
     source.progressLabel = QStringLiteral("正在导入联系人……");
-    // What the reading has to say besides its rows; the reader runs aside, the messages come after it.
+    // What the reading has to say besides its rows; the reader runs aside, the messages come after it. The
+    // progress window's cancel reaches the reader through the flag.
     auto report = std::make_shared<contacts::ReadReport>();
-    source.read = [report](const QString &path, const QDate &today) {
+    source.read = [report](const QString &path, const QDate &today, const std::atomic<bool> &cancel) {
         *report = {};
-        return contacts::readContactPath(path, today, report.get());
+        return contacts::readContactPath(path, today, report.get(), &cancel);
     };
     source.refuse = [report](Dialogs &dialogs, const excelimport::ImportSheet &) {
         dialogs.message(contacts::MessageTitle,

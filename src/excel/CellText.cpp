@@ -4,6 +4,7 @@
 #include "common/TextRules.h"
 
 #include <cmath>
+#include <optional>
 
 namespace yw::excel
 {
@@ -28,6 +29,24 @@ QString timeText(double serial)
     if (seconds % 60 != 0)
         text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return text;
+}
+
+// An elapsed time: the whole count of its first unit, then the smaller units as a time of day shows them.
+QString elapsedText(double serial, NumberKind kind)
+{
+    const qint64 seconds = serialMilliseconds(serial) / 1000;
+    switch (kind) {
+    case NumberKind::ElapsedHours: {
+        QString text = QStringLiteral("%1:%2").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+        if (seconds % 60 != 0)
+            text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        return text;
+    }
+    case NumberKind::ElapsedMinutes:
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    default:
+        return QString::number(seconds);
+    }
 }
 
 } // namespace
@@ -63,6 +82,12 @@ QString numberCellText(double value, NumberKind kind, bool date1904)
         if (std::isfinite(value) && value >= 0 && value < 1e6)
             return timeText(value);
         break;
+    case NumberKind::ElapsedHours:
+    case NumberKind::ElapsedMinutes:
+    case NumberKind::ElapsedSeconds:
+        if (std::isfinite(value) && value >= 0 && value < 1e6)
+            return elapsedText(value, kind);
+        break;
     case NumberKind::Date:
     case NumberKind::DateTime:
         if (const QDate date = serialDate(value, date1904); date.isValid())
@@ -80,6 +105,7 @@ QString logicalCellText(bool value)
 NumberKind kindOfFormatCode(const QString &code)
 {
     bool date = false, time = false, minutes = false;
+    std::optional<NumberKind> elapsed;
     const QString lower = code.toLower();
     for (qsizetype i = 0; i < lower.size(); ++i) {
         const QChar c = lower.at(i);
@@ -95,8 +121,13 @@ NumberKind kindOfFormatCode(const QString &code)
             const QString inner = lower.mid(i + 1, (end < 0 ? lower.size() : end) - i - 1);
             // Elapsed hours, minutes or seconds; colours, conditions and locales are skipped.
             if (!inner.isEmpty() && (inner.count(inner.at(0)) == inner.size()) &&
-                (inner.at(0) == u'h' || inner.at(0) == u'm' || inner.at(0) == u's'))
+                (inner.at(0) == u'h' || inner.at(0) == u'm' || inner.at(0) == u's')) {
                 time = true;
+                if (!elapsed)
+                    elapsed = inner.at(0) == u'h'   ? NumberKind::ElapsedHours
+                              : inner.at(0) == u'm' ? NumberKind::ElapsedMinutes
+                                                    : NumberKind::ElapsedSeconds;
+            }
             i = end < 0 ? lower.size() : end;
         } else if (lower.mid(i, 5) == QLatin1String("am/pm")) {
             time = true;
@@ -112,6 +143,9 @@ NumberKind kindOfFormatCode(const QString &code)
             minutes = true;
         }
     }
+    // An elapsed count beside a date part is not one a spreadsheet shows; such a code stays a date and time.
+    if (elapsed && !date)
+        return *elapsed;
     // "m" means minutes beside hours or seconds, and months otherwise.
     if (minutes && !time)
         date = true;
@@ -128,6 +162,8 @@ NumberKind kindOfBuiltinFormat(int id)
         return NumberKind::Date;
     if (id == 22)
         return NumberKind::DateTime;
+    if (id == 46)
+        return NumberKind::ElapsedHours;
     if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
         return NumberKind::Time;
     return NumberKind::Plain;

@@ -122,11 +122,11 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
     QStringList names;
     for (int f : fields)
         names.append(PersonRecord::schema()[size_t(f - 1)].name);
-    // A person without a name (older data, or one named only in the tree) is listed under the tree caption, read
-    // after the ticked fields, so that the row is read back.
-    const qsizetype nameAt = names.indexOf(Field::Name);
-    if (nameAt >= 0)
-        names.append(Field::ItemName);
+    // The caption stands in for an empty name; it is read after the ticked fields.
+    const qsizetype nameField = names.indexOf(Field::Name);
+    const auto orCaption = [&](size_t k, const QString &text, const std::function<QString()> &caption) {
+        return qsizetype(k) == nameField && text.isEmpty() ? caption() : text;
+    };
     // For each career type met: for each field, the header columns that take its value.
     QHash<QString, std::vector<std::vector<int>>> placesByType;
     auto placesFor = [&](const QString &type) -> const std::vector<std::vector<int>> & {
@@ -150,9 +150,7 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         for (size_t k = 0; k < fields.size(); ++k) {
             if (places[k].empty())
                 continue;
-            QString text = value(k);
-            if (qsizetype(k) == nameAt && text.trimmed().isEmpty())
-                text = value(size_t(names.size() - 1));
+            const QString text = value(k);
             for (int j : places[k])
                 row[j] = text;
         }
@@ -166,8 +164,10 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         for (int i = 0; i < total; ++i) {
             store.goFirst();
             if (store.find(Field::ItemNumber, entries[size_t(i)].number))
-                rows[size_t(i)] = rowOf(store.read(CareerField).toString(),
-                                        [&](size_t k) { return store.read(names.at(qsizetype(k))).toString(); });
+                rows[size_t(i)] = rowOf(store.read(CareerField).toString(), [&](size_t k) {
+                    return orCaption(k, store.read(names.at(qsizetype(k))).toString(),
+                                     [&] { return store.read(Field::ItemName).toString(); });
+                });
             if (progress && i + 1 == total)
                 progress(total, total);
         }
@@ -178,11 +178,15 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         for (size_t i = 0; i < entries.size(); ++i)
             wanted[entries[i].number].push_back(i);
         int found = 0;
-        store.scan(QStringList{Field::ItemNumber, CareerField} + names, [&](const ScanRow &r) {
+        const QStringList scanned = QStringList{Field::ItemNumber, CareerField} + names + QStringList{Field::ItemName};
+        const int captionColumn = int(scanned.size()) - 1;
+        store.scan(scanned, [&](const ScanRow &r) {
             const auto it = wanted.find(r.integer(0));
             if (it == wanted.end())
                 return true;
-            const QStringList row = rowOf(r.text(1), [&](size_t k) { return r.text(int(k) + 2); });
+            const QStringList row = rowOf(r.text(1), [&](size_t k) {
+                return orCaption(k, r.text(int(k) + 2), [&] { return r.text(captionColumn); });
+            });
             for (size_t i : it.value()) {
                 rows[i] = row;
                 ++found;

@@ -71,7 +71,8 @@ struct Table {
 // The header is the ticked columns' captions in order. For each entry whose record exists (the first record with
 // its number), a row gets each ticked field's value under every column whose caption equals that field's caption
 // for the person's own career type; a value with no such column is not written, a cell with no value stays empty.
-// The progress callback, if given, hears (rows built, entries) now and then.
+// An empty "姓名" is written as the item's caption in the tree, so that every row names its person (and an import
+// of the file takes it). The progress callback, if given, hears (rows built, entries) now and then.
 Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const std::vector<Column> &ticked,
                  const std::function<void(int, int)> &progress = {});
 

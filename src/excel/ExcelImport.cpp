@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace yw::excelimport
 {
 
@@ -226,11 +228,19 @@ QDate birthdayOfAge(const QString &age, const QDate &today)
     return years <= 9999 ? today.addYears(-int(years)) : QDate();
 }
 
-ImportSheet readSheet(const InputBook *book, const QDate &today)
+ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atomic<bool> *cancel)
 {
     ImportSheet result;
     if (!book)
         return result;
+    const auto cancelled = [&] {
+        if (!cancel || !cancel->load(std::memory_order_relaxed))
+            return false;
+        result = {};
+        result.status = ImportSheet::Status::Unreadable;
+        result.reason = QStringLiteral("导入已取消。");
+        return true;
+    };
     for (int s = 0; s < book->sheetCount() && result.sheet < 0; ++s)
         if (hasNameHeader(*book, s))
             result.sheet = s;
@@ -260,6 +270,30 @@ ImportSheet readSheet(const InputBook *book, const QDate &today)
             last = row;
         }
     }
+
+    // A row without a name is an entry (and is reported as skipped) when a column the import takes holds
+    // something; so is a named row after the end of the list.
+    const std::vector<int> taken(columns.cbegin(), columns.cend());
+    const auto skip = [&](int row, const QString &why) {
+        if (result.skippedDetail.size() < SkippedDetailCount)
+            result.skippedDetail.append(QStringLiteral("第%1行：%2").arg(row + 1).arg(why));
+        ++result.skipped;
+    };
+    const auto holdsSomething = [&](int row) {
+        return std::any_of(taken.begin(), taken.end(), [&](int c) { return !cell(*book, sheet, row, c).isEmpty(); });
+    };
+    const auto skipAfterTheEnd = [&] {
+        for (int row = last + 1; row < book->rowCount(sheet); ++row) {
+            if (row % 4096 == 0 && cancelled())
+                return false;
+            if (!cell(*book, sheet, row, nameColumn).isEmpty())
+                skip(row, QStringLiteral("在连续%1行没有姓名之后，名单已在此前结束").arg(EmptyRun));
+            else if (holdsSomething(row))
+                skip(row, QStringLiteral("没有姓名"));
+        }
+        return true;
+    };
+
     if (last < 1) {
         result.status = ImportSheet::Status::HeaderOnly;
         return result;
@@ -279,10 +313,15 @@ ImportSheet readSheet(const InputBook *book, const QDate &today)
 
     result.status = ImportSheet::Status::Ready;
     for (int row = 1; row <= last; ++row) {
+        if (row % 4096 == 0 && cancelled())
+            return result;
         ImportRow person;
         person.name = cell(*book, sheet, row, nameColumn);
-        if (person.name.isEmpty())
+        if (person.name.isEmpty()) {
+            if (holdsSomething(row))
+                skip(row, QStringLiteral("没有姓名"));
             continue;
+        }
         person.gender = genderColumn < 0 ? Gender::Unknown : normalisedGender(cell(*book, sheet, row, genderColumn));
         QDate birthday;
         if (birthdayColumn >= 0)
@@ -299,13 +338,25 @@ ImportSheet readSheet(const InputBook *book, const QDate &today)
         }
         result.rows.push_back(std::move(person));
     }
+    skipAfterTheEnd();
     return result;
 }
 
+QString summaryText(const ImportSheet &sheet)
+{
+    QString text = QStringLiteral("已导入%1人，跳过%2项。").arg(sheet.rows.size()).arg(sheet.skipped);
+    for (const QString &line : sheet.skippedDetail)
+        text += u'\n' + line;
+    if (sheet.skipped > sheet.skippedDetail.size() && !sheet.skippedDetail.isEmpty())
+        text += QStringLiteral("\n……");
+    return text;
+}
+
 ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, std::optional<int> parent,
-                       const std::function<void(int, int)> &progress)
+                       const std::function<void(int, int)> &progress, const std::atomic<bool> *cancel)
 {
     ImportResult result;
+    const auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     auto fail = [&](const QString &why) {
         result.error = why;
         result.people.clear();
@@ -324,6 +375,8 @@ ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, s
     result.people.reserve(rows.size());
     const int total = int(rows.size());
     for (int i = 0; i < total; ++i) {
+        if (cancelled())
+            break;
         const ImportRow &row = rows[size_t(i)];
         std::vector<std::pair<QString, QVariant>> values = {
             {Field::ItemNumber, number},
@@ -349,6 +402,11 @@ ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, s
         ++number;
         if (progress && (i % 256 == 255 || i + 1 == total))
             progress(i + 1, total);
+    }
+    // The transaction is rolled back when the flow is cancelled, however late.
+    if (cancelled()) {
+        result.cancelled = true;
+        return fail(QStringLiteral("导入已取消。"));
     }
     if (parent &&
         (!store.findRecord(*parent) ||

@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QString>
 
+#include <QStringList>
+
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -63,20 +66,31 @@ struct ImportRow {
 struct ImportSheet {
     enum class Status {
         Ready,
-        NoNameHeader, // also for a book that could not be opened: show NoHeaderText
+        NoNameHeader, // the file was read and has no name header: show NoHeaderText
         HeaderOnly,   // show HeaderOnlyText
+        Unreadable,   // the file could not be read (or the reading was cancelled): show reason
     };
     Status status = Status::NoNameHeader;
+    QString reason; // why an Unreadable file could not be read, in the user's words
     int sheet = -1; // the sheet the header was found on
     std::vector<ImportRow> rows;
-    int skipped = 0; // entries not taken (contact files count them for their message; a workbook leaves 0)
+    int skipped = 0;           // entries not taken
+    QStringList skippedDetail; // the first few of them with the reason, as "第5行：没有姓名"
 };
+
+// How many skipped entries ImportSheet::skippedDetail names.
+inline constexpr int SkippedDetailCount = 5;
 
 // Finds the header on the first sheet whose first row holds a name header (reading each first row until five
 // empty cells in a row), maps the header row's columns (the rightmost of two columns for one field wins), and
-// reads the rows below down to the last name before five empty name cells; rows without a name are skipped.
-// Only the first birthday source that has a column is used: the birthday column, else the ID number, else the age.
-ImportSheet readSheet(const InputBook *book, const QDate &today);
+// reads the rows below down to the last name before five empty name cells. Rows that hold something but no name,
+// and named rows after the end, are skipped and counted. Only the first birthday source that has a column is used:
+// the birthday column, else the ID number, else the age. A set cancel flag ends the reading with Unreadable.
+ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atomic<bool> *cancel = nullptr);
+
+// The message after an import: "已导入N人，跳过M项。", then the first skipped entries, one a line.
+QString summaryText(const ImportSheet &sheet);
+inline const QString SummaryTitle = QStringLiteral("提示");
 
 // A person the import added, for the tree to show.
 struct ImportedPerson {
@@ -87,16 +101,18 @@ struct ImportedPerson {
 
 struct ImportResult {
     bool ok = false;
-    QString error; // why nothing was written
+    bool cancelled = false; // nothing was written because the cancel flag was set
+    QString error;          // why nothing was written
     std::vector<ImportedPerson> people;
 };
 
 // Adds one record per row, numbered on from the largest item number, in one transaction. With a parent, the new
 // numbers are appended to its child list in that transaction; without one the people become top-level items
 // after the last one. On any failure (the parent missing included) the store is left as it was. The progress
-// callback, if given, hears (rows written, rows) now and then.
+// callback, if given, hears (rows written, rows) now and then; a cancel flag set by then (or at any row) rolls the
+// transaction back.
 ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, std::optional<int> parent,
-                       const std::function<void(int, int)> &progress = {});
+                       const std::function<void(int, int)> &progress = {}, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace excelimport
 

@@ -28,6 +28,11 @@ QString ExcelImportFlow::openFilter()
     return QStringLiteral("Excel文件 (*.xls *.xlsx)");
 }
 
+QString ExcelImportFlow::cancelledText()
+{
+    return QStringLiteral("导入已取消，没有添加任何人员。");
+}
+
 void ExcelImportFlow::run(bool asChildren)
 {
     ImportSource source;
@@ -35,19 +40,35 @@ void ExcelImportFlow::run(bool asChildren)
     source.filter = openFilter();
     source.progressLabel = QStringLiteral("正在导入Excel名单……");
     // The name's extension decides whether the file is read as a workbook at all.
-    source.read = [](const QString &path, const QDate &today) {
-        if (!bookFormatOfPath(path))
-            return excelimport::ImportSheet{};
-        const std::unique_ptr<InputBook> book = WorkbookBridge::standard().open(path);
-        return excelimport::readSheet(book.get(), today);
+    source.read = [](const QString &path, const QDate &today, const std::atomic<bool> &cancel) {
+        excelimport::ImportSheet sheet;
+        sheet.status = excelimport::ImportSheet::Status::Unreadable;
+        if (!bookFormatOfPath(path)) {
+            sheet.reason = QStringLiteral("只能导入扩展名为 .xls 或 .xlsx 的Excel工作簿。");
+            return sheet;
+        }
+        const std::unique_ptr<InputBook> book = WorkbookBridge::standard().open(path, &sheet.reason, {&cancel});
+        return book ? excelimport::readSheet(book.get(), today, &cancel) : sheet;
     };
     source.refuse = [](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
-        if (sheet.status == excelimport::ImportSheet::Status::HeaderOnly)
+        switch (sheet.status) {
+        case excelimport::ImportSheet::Status::HeaderOnly:
             dialogs.message(excelimport::HeaderOnlyTitle, excelimport::HeaderOnlyText, MessageIcon::None,
                             MessageButtons::Ok);
-        else
+            break;
+        case excelimport::ImportSheet::Status::Unreadable:
+            dialogs.message(excelimport::NoHeaderTitle, QStringLiteral("无法导入：") + sheet.reason,
+                            MessageIcon::Warning, MessageButtons::Ok);
+            break;
+        default:
             dialogs.message(excelimport::NoHeaderTitle, excelimport::NoHeaderText, MessageIcon::Information,
                             MessageButtons::Ok);
+            break;
+        }
+    };
+    source.done = [](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
+        dialogs.message(excelimport::SummaryTitle, excelimport::summaryText(sheet), MessageIcon::Information,
+                        MessageButtons::Ok);
     };
     runWith(asChildren, source);
 }
@@ -69,10 +90,17 @@ void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
     if (path.isEmpty())
         return;
 
-    ExchangeProgress progress(m_window.widget(), source.progressLabel);
+    ExchangeProgress progress(m_window.widget(), source.progressLabel, ExchangeProgress::Cancellable);
     const QDate today = m_window.clock().today();
     excelimport::ImportSheet sheet;
-    progress.runAside([&] { sheet = source.read(path, today); });
+    progress.runAside([&] { sheet = source.read(path, today, progress.cancelFlag()); });
+    auto tellCancelled = [&] {
+        progress.release();
+        m_window.dialogs().message(excelimport::SummaryTitle, cancelledText(), MessageIcon::Information,
+                                   MessageButtons::Ok);
+    };
+    if (progress.cancelled())
+        return tellCancelled();
     if (sheet.status != excelimport::ImportSheet::Status::Ready) {
         progress.release();
         source.refuse(m_window.dialogs(), sheet);
@@ -83,9 +111,13 @@ void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
     QPointer<RelationTreeWidget> guard(view);
     const QPersistentModelIndex currentIndex = view->currentIndex();
     const excelimport::ImportResult result = excelimport::writeRows(
-        m_window.store(), sheet.rows, parent, [&](int done, int total) { progress.step(done, total); });
+        m_window.store(), sheet.rows, parent, [&](int done, int total) { progress.step(done, total); },
+        &progress.cancelFlag());
+    if (result.cancelled)
+        return tellCancelled();
+    // Past the commit there is nothing left to cancel.
+    progress.release();
     if (!result.ok) {
-        progress.release();
         m_window.dialogs().fail(QStringLiteral("导入失败：") + result.error);
         return;
     }
@@ -114,10 +146,8 @@ void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
     // An unloaded item loads its children, the new people among them, as it expands.
     if (asChildren)
         current->setExpanded(true);
-    if (source.done) {
-        progress.release();
+    if (source.done)
         source.done(m_window.dialogs(), sheet);
-    }
 }
 
 } // namespace yw

@@ -18,8 +18,10 @@ struct ImportSource {
     QString dialogTitle;   // of the open dialog
     QString filter;        // the open dialog's filter
     QString progressLabel; // "正在导入……"
-    // Reads the chosen file into rows, in a worker thread: no store, no widgets.
-    std::function<excelimport::ImportSheet(const QString &path, const QDate &today)> read;
+    // Reads the chosen file into rows, in a worker thread: no store, no widgets. Once cancel is set, the reading
+    // should end soon; whatever it returns then is not imported.
+    std::function<excelimport::ImportSheet(const QString &path, const QDate &today, const std::atomic<bool> &cancel)>
+        read;
     // Tells why a sheet that is not Ready is not imported.
     std::function<void(Dialogs &, const excelimport::ImportSheet &)> refuse;
     // After the rows are written; may be empty.
@@ -28,7 +30,8 @@ struct ImportSource {
 
 // "从Excel导入" of the tree menu: asks for a workbook, reads its people, adds them in one transaction as children
 // of the current item, as its siblings, or as top-level items when it is top-level, and shows them in the tree
-// with the current item kept.
+// with the current item kept. The progress dialog's cancel button stops the import at any moment before the
+// commit, with the database as it was.
 class ExcelImportFlow : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     void runWith(bool asChildren, const ImportSource &source);
 
     static QString openFilter();
+    // The message after a cancelled import.
+    static QString cancelledText();
 
 private:
     Workspace &m_window;

@@ -25,7 +25,8 @@ int &ExchangeProgress::momentMs()
     return moment;
 }
 
-ExchangeProgress::ExchangeProgress(QWidget *parent, const QString &label) : m_parent(parent), m_label(label)
+ExchangeProgress::ExchangeProgress(QWidget *parent, const QString &label, Kind kind)
+    : m_parent(parent), m_label(label), m_kind(kind)
 {
     m_clock.start();
     m_sinceDrawn.start();
@@ -50,8 +51,14 @@ void ExchangeProgress::showDialog()
     auto *dialog = new QProgressDialog(m_label, QString(), 0, 0, m_parent);
     dialog->setObjectName(QStringLiteral("导入导出进度"));
     dialog->setWindowTitle(QStringLiteral("我的缘网簿"));
-    // The work cannot stop half-way: an import is one transaction, and a half-written workbook is of no use.
-    dialog->setCancelButton(nullptr);
+    if (m_kind == Cancellable) {
+        // An import is one transaction: a cancel rolls it back, and before the writing nothing has been written.
+        dialog->setCancelButtonText(QStringLiteral("取消"));
+        QObject::connect(dialog, &QProgressDialog::canceled, dialog, [this] { m_cancel = true; });
+    } else {
+        // An export cannot stop half-way: a half-written file is of no use.
+        dialog->setCancelButton(nullptr);
+    }
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
@@ -61,9 +68,16 @@ void ExchangeProgress::showDialog()
     m_dialog = dialog;
 }
 
+int ExchangeProgress::allowedEvents() const
+{
+    // A cancelled dialog hides itself, and with it the modality that kept the input from the window.
+    return m_dialog && m_dialog->isVisible() && m_kind == Cancellable ? QEventLoop::AllEvents
+                                                                      : QEventLoop::ExcludeUserInputEvents;
+}
+
 void ExchangeProgress::drawNow()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(allowedEvents()));
     m_sinceDrawn.restart();
 }
 
@@ -82,18 +96,20 @@ void ExchangeProgress::step(int done, int total)
 void ExchangeProgress::runAside(const std::function<void()> &work)
 {
     std::unique_ptr<QThread> thread(QThread::create(work));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(thread.get(), &QThread::finished, thread.get(), [&finished] { finished = true; });
     QTimer moment;
     moment.setSingleShot(true);
-    QObject::connect(&moment, &QTimer::timeout, &loop, [this] {
+    QObject::connect(&moment, &QTimer::timeout, [this] {
         showDialog();
         m_dialog->setRange(0, 0);
     });
     moment.start(qMax(0, int(momentMs() - m_clock.elapsed())));
     thread->start();
-    if (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The thread's end is signalled to this thread, which wakes the wait.
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::ProcessEventsFlags(allowedEvents()) |
+                                        QEventLoop::WaitForMoreEvents);
     thread->wait();
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QProgressDialog;
@@ -16,11 +17,13 @@ namespace yw
 // Feedback for an import or an export: the wait cursor at once, and a progress dialog once the work has taken
 // longer than a moment. Work on the store stays on the main thread and reports its steps, which keep the window
 // drawn; work on files alone runs in a thread of its own while the window keeps drawing. User input waits until
-// the work is done.
+// the work is done, except that a cancellable dialog takes its own: its cancel button (or Esc, or closing it) sets
+// the cancel flag, which the work looks at.
 class ExchangeProgress
 {
 public:
-    ExchangeProgress(QWidget *parent, const QString &label);
+    enum Kind { Uncancellable, Cancellable };
+    ExchangeProgress(QWidget *parent, const QString &label, Kind kind = Uncancellable);
     ~ExchangeProgress();
     ExchangeProgress(const ExchangeProgress &) = delete;
     ExchangeProgress &operator=(const ExchangeProgress &) = delete;
@@ -33,6 +36,9 @@ public:
     void release();
 
     bool dialogShown() const { return m_dialog != nullptr; }
+    // Set once the user has cancelled; never for an uncancellable dialog.
+    const std::atomic<bool> &cancelFlag() const { return m_cancel; }
+    bool cancelled() const { return m_cancel.load(); }
 
     // How long work may run before the dialog appears; tests set 0.
     static int &momentMs();
@@ -40,9 +46,14 @@ public:
 private:
     void showDialog();
     void drawNow();
+    // Which events may be handled while work runs: user input only once a cancellable dialog is up (it is
+    // application modal, so the input can reach nothing else).
+    int allowedEvents() const;
 
     QWidget *m_parent;
     QString m_label;
+    Kind m_kind;
+    std::atomic<bool> m_cancel = false;
     WaitCursor m_wait;
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceDrawn;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,26 @@ public:
     virtual QString cellText(int sheet, int row, int column) const = 0;
 };
 
+// Bounds on what reading one workbook may take, far above any contact list, so that a hostile or mistaken file
+// (a few kilobytes can unpack to gigabytes) is refused with a reason naming the bound before it can exhaust memory
+// or time.
+struct ReadLimits {
+    static constexpr qint64 StandardBytes = 100ll << 20;
+    static constexpr qint64 StandardCells = 2000000;
+    // Workbook data read: the unpacked parts of an .xlsx, the workbook stream of an .xls.
+    qint64 bytes = StandardBytes;
+    // Cells over all sheets (every cell an .xlsx lists, an empty one too; every cell of an .xls that holds
+    // something); the entries of the shared string table count alike, apart. The elements of the .xlsx parts may
+    // number four times as many.
+    qint64 cells = StandardCells;
+};
+
+struct ReadOptions {
+    // Set from another thread to stop the reading soon; the open then gives no book.
+    const std::atomic<bool> *cancel = nullptr;
+    ReadLimits limits = {};
+};
+
 // A new workbook with one sheet "sheet1", built in memory and written out by save(). Every written cell is a text
 // cell in one format: the default font "宋体" 10 with text wrapping.
 class OutputBook
@@ -48,14 +69,17 @@ public:
 };
 
 // The program's access to workbooks: .xls read and written as BIFF8 records in an OLE2 file opened and made by
-// libgsf, .xlsx read with minizip and pugixml and written with libxlsxwriter. Tests may put another in its place.
+// libgsf, .xlsx read with minizip and libxml2 (as a stream: no part is ever held whole) and written with
+// libxlsxwriter. Tests may put another in its place.
 class WorkbookBridge
 {
 public:
     virtual ~WorkbookBridge() = default;
-    // Opens the file by its content (an OLE2 compound file is read as .xls, a zip package as .xlsx). A file that is
-    // missing, damaged or of another kind gives none, with the reason in error.
-    virtual std::unique_ptr<InputBook> open(const QString &path, QString *error = nullptr) const;
+    // Opens the file by its content (an OLE2 compound file is read as .xls, a zip package as .xlsx) and reads every
+    // sheet. A file that is missing, damaged, of another kind or beyond the limits gives none, with the reason in
+    // error (in the user's words); so does a reading cancelled through the options.
+    virtual std::unique_ptr<InputBook> open(const QString &path, QString *error = nullptr,
+                                            const ReadOptions &options = {}) const;
     virtual std::unique_ptr<OutputBook> create(BookFormat format) const;
 
     static const WorkbookBridge &standard();

@@ -5,7 +5,9 @@
 // is shown through its cell's format (a date as the program's date text), a logical value as "真" or "假", an error
 // as empty text and a formula as its stored result.
 //
-// A file of an older Excel (BIFF5 and before) and an encrypted file are refused, each with its own reason.
+// A file of an older Excel (BIFF5 and before) and an encrypted file are refused, each with its own reason. The
+// workbook stream counts against the reading's budget of bytes before it is read, every cell that holds something
+// and every shared string against its budget of cells, and the cancel flag is looked at every few thousand records.
 #include "excel/CellText.h"
 #include "excel/WorkbookFormats.h"
 
@@ -34,8 +36,8 @@ quint64 cellKey(int row, int column)
     return (quint64(quint32(row)) << 16) | quint32(column);
 }
 
-// The workbook stream of the compound file; empty when there is none.
-QByteArray workbookStream(const QString &path)
+// The workbook stream of the compound file; empty when there is none or it is over the budget (which then says so).
+QByteArray workbookStream(const QString &path, ReadBudget &budget)
 {
     initGsf();
     QByteArray data;
@@ -48,7 +50,7 @@ QByteArray workbookStream(const QString &path)
             stream = gsf_infile_child_by_name(ole, "Book");
         if (stream) {
             const gsf_off_t size = gsf_input_size(stream);
-            if (size > 0 && size < (gsf_off_t(1) << 30)) {
+            if (size > 0 && budget.takeBytes(qint64(size))) {
                 data.resize(qsizetype(size));
                 if (!gsf_input_read(stream, size_t(size), reinterpret_cast<guint8 *>(data.data())))
                     data.clear();
@@ -201,7 +203,7 @@ private:
     qsizetype m_at = 0;
 };
 
-QStringList sharedStrings(const std::vector<QByteArray> &parts)
+QStringList sharedStrings(const std::vector<QByteArray> &parts, ReadBudget &budget)
 {
     QStringList strings;
     if (parts.empty())
@@ -211,6 +213,8 @@ QStringList sharedStrings(const std::vector<QByteArray> &parts)
     const quint32 unique = in.number(4);
     strings.reserve(qsizetype(std::min<quint32>(unique, 1u << 16)));
     for (quint32 i = 0; i < unique && !in.atEnd(); ++i) {
+        if (!budget.takeString() || (i % 4096 == 0 && !budget.goOn()))
+            break;
         const int count = int(in.number(2));
         const int options = in.byte();
         if (options < 0)
@@ -275,12 +279,16 @@ double rkNumber(quint32 rk)
     return rk & 0x01 ? value / 100 : value;
 }
 
-void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet)
+// The cells of the sheet whose BOF is at the offset, until its EOF, the end of the stream or the end of the budget.
+void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet, ReadBudget &budget)
 {
-    auto put = [&sheet](int row, int column, Cell cell) {
+    auto put = [&sheet, &budget](int row, int column, Cell cell) {
         if (row < 0 || row >= XlsRows || column < 0 || column >= XlsColumns)
             return;
+        const qsizetype before = sheet.cells.size();
         sheet.cells.insert(cellKey(row, column), cell);
+        if (sheet.cells.size() > before && !budget.takeCell())
+            return;
         sheet.rows = std::max(sheet.rows, row + 1);
         sheet.columns = std::max(sheet.columns, column + 1);
     };
@@ -300,7 +308,9 @@ void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet)
     Records r(data, qsizetype(offset));
     int depth = 0;
     int pendingRow = -1, pendingColumn = -1;
-    while (r.next()) {
+    for (int records = 0; !budget.failed() && r.next(); ++records) {
+        if (records % 4096 == 4095 && !budget.goOn())
+            break;
         if (r.type == 0x0809) {
             ++depth;
             continue;
@@ -365,8 +375,8 @@ void readSheet(const QByteArray &data, quint32 offset, Sheet &sheet)
     }
 }
 
-// The whole workbook; none for a stream that is not BIFF8.
-std::optional<Book> readBook(const QByteArray &data)
+// The whole workbook; none for a stream that is not BIFF8 or a reading that ran out of budget.
+std::optional<Book> readBook(const QByteArray &data, ReadBudget &budget)
 {
     Records globals(data);
     if (!globals.next())
@@ -386,7 +396,9 @@ std::optional<Book> readBook(const QByteArray &data)
     std::vector<quint32> offsets;
     std::vector<QByteArray> sst;
     bool inSst = false;
-    while (globals.next() && globals.type != 0x000A) {
+    for (int records = 0; globals.next() && globals.type != 0x000A; ++records) {
+        if (records % 4096 == 4095 && !budget.goOn())
+            return std::nullopt;
         if (globals.type == 0x003C && inSst) { // CONTINUE of the SST
             sst.push_back(globals.body());
             continue;
@@ -397,6 +409,8 @@ std::optional<Book> readBook(const QByteArray &data)
             book.encrypted = true;
             return book;
         case 0x0085: // BOUNDSHEET: offset, visibility, kind (0 for a worksheet), name
+            if (!budget.takeSheet())
+                return std::nullopt;
             if (globals.u8(5) == 0) {
                 offsets.push_back(globals.u32(0));
                 Sheet sheet;
@@ -423,9 +437,11 @@ std::optional<Book> readBook(const QByteArray &data)
             break;
         }
     }
-    book.shared = sharedStrings(sst);
-    for (size_t i = 0; i < offsets.size(); ++i)
-        readSheet(data, offsets[i], book.sheets[i]);
+    book.shared = sharedStrings(sst, budget);
+    for (size_t i = 0; i < offsets.size() && !budget.failed(); ++i)
+        readSheet(data, offsets[i], book.sheets[i], budget);
+    if (budget.failed())
+        return std::nullopt;
     return book;
 }
 
@@ -467,18 +483,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<InputBook> openXls(const QString &path, QString *error)
+std::unique_ptr<InputBook> openXls(const QString &path, ReadBudget &budget)
 {
-    std::optional<Book> book = readBook(workbookStream(path));
+    const QByteArray stream = workbookStream(path, budget);
+    if (budget.failed())
+        return nullptr;
+    std::optional<Book> book = readBook(stream, budget);
+    if (budget.failed())
+        return nullptr;
     const QString reason =
         !book             ? unreadableReason()
         : book->older     ? QStringLiteral("这是Excel 95或更早版本的文件，请先在Excel中另存为“Excel 97-2003 工作簿(*.xls)”"
-                                           "或“Excel 工作簿(*.xlsx)”，再导入。")
+                                               "或“Excel 工作簿(*.xlsx)”，再导入。")
         : book->encrypted ? QStringLiteral("文件设有密码保护，请先在Excel中取消密码再导入。")
                           : QString();
     if (!reason.isEmpty()) {
-        if (error)
-            *error = reason;
+        budget.fail(reason);
         return nullptr;
     }
     return std::make_unique<XlsBook>(std::move(*book));

@@ -179,6 +179,32 @@ TEST_F(ExportTest, ValuesGoUnderTheCaptionsOfThePersonsOwnCareer)
     EXPECT_TRUE(ex::buildTable(store, entries, {}).rows.empty());
 }
 
+// A person whose "姓名" is empty (older data, or named only in the tree) is written under the caption the tree
+// shows, for a few people looked up one by one and for a long list read in one pass; a name that is there wins.
+TEST_F(ExportTest, AnEmptyNameIsWrittenAsTheTreeCaption)
+{
+    person(1, QStringLiteral("有名"), QString());
+    PersonRecord unnamed;
+    unnamed.setValue(Field::ItemNumber, 2);
+    unnamed.setValue(Field::ItemName, QStringLiteral("树上的名字"));
+    unnamed.setValue(Field::GenderField, Gender::Female);
+    unnamed.setValue(QStringLiteral("个人电话"), QStringLiteral("13800000000"));
+    ASSERT_TRUE(store.appendRecord(unnamed));
+    const std::vector<ex::Entry> entries = {{1, QString()}, {2, QString()}};
+    const auto columns = ticked(ex::chooseCategory(entries), {QStringLiteral("姓名"), QStringLiteral("个人电话")});
+    const std::vector<QStringList> expected = {{QStringLiteral("有名"), QString()},
+                                               {QStringLiteral("树上的名字"), QStringLiteral("13800000000")}};
+    for (const size_t copies : {size_t(1), size_t(200)}) {
+        std::vector<ex::Entry> list;
+        for (size_t i = 0; i < copies; ++i)
+            list.insert(list.end(), entries.begin(), entries.end());
+        const ex::Table table = ex::buildTable(store, list, columns);
+        ASSERT_EQ(table.rows.size(), list.size()) << copies;
+        for (size_t i = 0; i < table.rows.size(); ++i)
+            ASSERT_EQ(table.rows[i], expected[i % 2]) << copies << " " << i;
+    }
+}
+
 TEST_F(ExportTest, TheWorkbookHasTheHeaderInRowZeroAndReportsFailures)
 {
     person(1, QStringLiteral("张三"), QString(), {{QStringLiteral("个人电话"), QStringLiteral("13912345678")}});

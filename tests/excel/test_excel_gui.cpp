@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "excel/ExcelExport.h"
 #include "excel/ExcelImport.h"
+#include "excel/ExcelImportFlow.h"
 #include "excel/ExchangeProgress.h"
 #include "excel/ExportPage.h"
 #include "excel/WorkbookBridge.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -200,7 +203,10 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
         EXPECT_EQ(storedText(next, u("个人电话")), u("13800000001"));
         next += 2;
     }
-    EXPECT_TRUE(h.dialogs.messages.empty()) << s(h.dialogs.lastText());
+    // Each import ends with its summary.
+    ASSERT_EQ(h.dialogs.messages.size(), 3u);
+    for (const auto &m : h.dialogs.messages)
+        EXPECT_EQ(m.text, u("已导入2人，跳过0项。"));
 
     // Clicking an imported person shows that person's own record.
     QTreeWidgetItem *imported = itemOf(8);
@@ -247,9 +253,11 @@ TEST_F(ExcelGui, ImportRefusesAWorkbookWithoutNamesOrWithoutPeople)
         QString text;
         MessageIcon icon;
     };
-    for (const Case &c : {Case{noName, u("提示："), excelimport::NoHeaderText, MessageIcon::Information},
-                          Case{other, u("提示："), excelimport::NoHeaderText, MessageIcon::Information},
-                          Case{headerOnly, u("提示"), excelimport::HeaderOnlyText, MessageIcon::None}}) {
+    // A file that is not read as a workbook at all is not said to lack the header.
+    for (const Case &c :
+         {Case{noName, u("提示："), excelimport::NoHeaderText, MessageIcon::Information},
+          Case{other, u("提示："), u("无法导入：只能导入扩展名为 .xls 或 .xlsx 的Excel工作簿。"), MessageIcon::Warning},
+          Case{headerOnly, u("提示"), excelimport::HeaderOnlyText, MessageIcon::None}}) {
         SCOPED_TRACE(s(c.path));
         h.dialogs.clearRecords();
         importFile(itemOf(1), true, c.path);
@@ -262,6 +270,147 @@ TEST_F(ExcelGui, ImportRefusesAWorkbookWithoutNamesOrWithoutPeople)
         EXPECT_EQ(h.dialogs.messages[0].icon, c.icon);
         EXPECT_TRUE(storedChildren(1).empty());
     }
+}
+
+// A workbook that cannot be read is refused with the reader's own reason, never with the header message.
+TEST_F(ExcelGui, ImportShowsTheReadersReason)
+{
+    open({{1, "我", "男", 1, {}}});
+    const QString good = twoPeople();
+    const QString xls = writeBook(h.dataPath(QStringLiteral("好.xls")), {{u("姓名")}, {u("甲")}});
+    QFile in(xls);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QByteArray bof = QByteArray::fromHex("0908100000060500"); // BOF, BIFF8, workbook globals
+    const qsizetype at = bytes.indexOf(bof);
+    ASSERT_GE(at, 0);
+    auto variant = [&](const char *name, const std::function<QByteArray(QByteArray)> &change) {
+        const QString path = h.dataPath(QString::fromUtf8(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(change(bytes));
+        return path;
+    };
+    const QString older = variant(
+        "老版本.xls", [&](QByteArray b) { return b.replace(at, bof.size(), QByteArray::fromHex("0908100000050500")); });
+    const QString locked = variant("加密.xls", [&](QByteArray b) {
+        b[at + 4 + 16] = char(0x2F); // FILEPASS in place of the record after the BOF
+        b[at + 4 + 17] = 0;
+        return b;
+    });
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    const QString damaged = h.dataPath(QStringLiteral("损坏.xlsx"));
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(goodBytes.left(goodBytes.size() / 2));
+    }
+    const struct {
+        QString path;
+        QString part; // of the reason
+    } cases[] = {{older, u("Excel 95")}, {locked, u("密码")}, {damaged, u("已损坏")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(s(c.path));
+        QString reason;
+        ASSERT_FALSE(WorkbookBridge::standard().open(c.path, &reason));
+        h.dialogs.clearRecords();
+        importFile(itemOf(1), true, c.path);
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].text, u("无法导入：") + reason);
+        EXPECT_TRUE(reason.contains(c.part)) << s(reason);
+        EXPECT_EQ(h.dialogs.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(storedChildren(1).empty());
+    }
+}
+
+// The summary after an import counts the rows left out and names the first of them with the reason.
+TEST_F(ExcelGui, ImportEndsWithASummaryOfSkippedRows)
+{
+    open({{1, "我", "男", 1, {}}});
+    const QString book = writeBook(h.dataPath(QStringLiteral("缺名.xls")), {{u("序号"), u("姓名"), u("手机")},
+                                                                            {u("1"), u("甲"), u("138")},
+                                                                            {u("2"), u(""), u("139")},
+                                                                            {u("3"), u("乙"), u("")}});
+    importFile(itemOf(1), true, book);
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].title, u("提示"));
+    EXPECT_EQ(h.dialogs.messages[0].text, u("已导入2人，跳过1项。\n第3行：没有姓名"));
+    EXPECT_EQ(storedChildren(1).size(), 2u);
+}
+
+// The progress dialog's cancel button stops the import while the file is read and while the rows are written; the
+// database stays as it was, and the user hears that nothing was added.
+TEST_F(ExcelGui, CancelStopsTheImportWithTheDatabaseUnchanged)
+{
+    open({{1, "我", "男", 1, {}}});
+    std::vector<QStringList> rows{{u("姓名"), u("手机")}};
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({QStringLiteral("人%1").arg(i), QStringLiteral("138%1").arg(i)});
+    const QString book = writeBook(h.dataPath(QStringLiteral("多人.xlsx")), rows);
+    const int recordsBefore = h.window().store().recordCount();
+    ExchangeProgress::momentMs() = 0;
+
+    // Clicks the dialog's cancel button once the given phase has begun: the reading (no known end) or the writing.
+    auto clickCancelWhen = [&](bool writing, bool &clicked) {
+        auto *probe = new QTimer(&h.window());
+        QObject::connect(probe, &QTimer::timeout, [&, writing, probe] {
+            auto *dialog = h.window().findChild<QProgressDialog *>(QStringLiteral("导入导出进度"));
+            if (clicked || !dialog || !dialog->isVisible() || (dialog->maximum() > 0) != writing)
+                return;
+            auto *button = dialog->findChild<QPushButton *>();
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), u("取消"));
+            clicked = true;
+            probe->stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        probe->start(0);
+        return probe;
+    };
+
+    // While writing: the real Excel import of a long list.
+    bool clicked = false;
+    QTimer *probe = clickCancelWhen(true, clicked);
+    importFile(itemOf(1), true, book);
+    delete probe;
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].text, ExcelImportFlow::cancelledText());
+    EXPECT_TRUE(storedChildren(1).empty());
+    EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
+    EXPECT_EQ(itemOf(1)->childCount(), 0);
+
+    // While reading: a source that reads until it is told to stop.
+    ImportSource source;
+    source.dialogTitle = u("导入");
+    source.progressLabel = u("正在导入……");
+    source.read = [&](const QString &, const QDate &, const std::atomic<bool> &cancel) {
+        QDeadlineTimer deadline(30000);
+        while (!cancel && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        excelimport::ImportSheet sheet;
+        sheet.status = excelimport::ImportSheet::Status::Ready;
+        sheet.rows.push_back({u("读完的人"), u("男"), QString(), {}});
+        return sheet;
+    };
+    source.refuse = [](Dialogs &, const excelimport::ImportSheet &) { ADD_FAILURE() << "refused"; };
+    clicked = false;
+    probe = clickCancelWhen(false, clicked);
+    h.dialogs.clearRecords();
+    tree()->setCurrentItem(itemOf(1));
+    h.dialogs.fileNames.push_back(book);
+    exportPage()->importFlow()->runWith(true, source);
+    settle();
+    delete probe;
+    ExchangeProgress::momentMs() = 500;
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].text, ExcelImportFlow::cancelledText());
+    EXPECT_TRUE(storedChildren(1).empty());
+    EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A long import shows the progress dialog while the window keeps running.

@@ -231,6 +231,59 @@ TEST(ImportSheet, OnlyTheFirstBirthdaySourceWithAColumnIsTried)
     EXPECT_EQ(sheet.rows.at(1).birthday, QString());
 }
 
+// Rows that hold something for the import but no name, and named rows after the end of the list, are counted and
+// the first few named with their reason; rows with nothing the import takes (a serial number only) are no entries.
+TEST(ImportSheet, SkippedRowsAreCountedAndTheFirstNamed)
+{
+    const auto sheet = read({{
+        row({"序号", "姓名", "手机"}),
+        row({"1", "甲", "138"}),
+        row({"2", "", "139"}),
+        row({"3", "", ""}),
+        row({"4", "乙", ""}),
+        row({"5", "", ""}),
+        row({"6", "", ""}),
+        row({"7", "", ""}),
+        row({"8", "", ""}),
+        row({"9", "", ""}),
+        row({"10", "丙", "137"}),
+        row({"", "", "合计2人"}),
+    }});
+    ASSERT_EQ(sheet.status, Status::Ready);
+    EXPECT_EQ(names(sheet), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_EQ(sheet.skipped, 3);
+    EXPECT_EQ(sheet.skippedDetail, (QStringList{QStringLiteral("第3行：没有姓名"),
+                                                QStringLiteral("第11行：在连续5行没有姓名之后，名单已在此前结束"),
+                                                QStringLiteral("第12行：没有姓名")}));
+    EXPECT_EQ(excelimport::summaryText(sheet),
+              QStringLiteral("已导入2人，跳过3项。\n第3行：没有姓名\n第11行：在连续5行没有姓名之后，名单已在此前结束\n"
+                             "第12行：没有姓名"));
+
+    // Only the first few are named.
+    std::vector<QStringList> many = {row({"姓名", "手机"})};
+    for (int i = 0; i < 8; ++i)
+        many.push_back({QStringLiteral("人%1").arg(i), QString()}), many.push_back({QString(), QStringLiteral("1")});
+    const auto long_ = read({many});
+    EXPECT_EQ(long_.skipped, 8);
+    EXPECT_EQ(long_.skippedDetail.size(), excelimport::SkippedDetailCount);
+    EXPECT_TRUE(excelimport::summaryText(long_).startsWith(QStringLiteral("已导入8人，跳过8项。\n第3行：没有姓名\n")));
+    EXPECT_TRUE(excelimport::summaryText(long_).endsWith(QStringLiteral("\n……")));
+    EXPECT_EQ(excelimport::summaryText(read({{row({"姓名"}), row({"甲"})}})), QStringLiteral("已导入1人，跳过0项。"));
+}
+
+// A set cancel flag ends the reading of a long sheet with nothing to import.
+TEST(ImportSheet, ACancelledReadingGivesNoRows)
+{
+    std::vector<QStringList> rows = {row({"姓名"})};
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({QStringLiteral("人%1").arg(i)});
+    TableBook book({rows});
+    const std::atomic<bool> cancel = true;
+    const auto sheet = excelimport::readSheet(&book, Today, &cancel);
+    EXPECT_EQ(sheet.status, Status::Unreadable);
+    EXPECT_TRUE(sheet.rows.empty());
+}
+
 class ImportStoreTest : public StoreFixture
 {
 protected:
@@ -327,6 +380,33 @@ TEST_F(ImportStoreTest, AFailureHalfWayLeavesTheStoreAsItWas)
     EXPECT_TRUE(excelimport::writeRows(store, list, 1, [&](int done, int) { reported = done; }).ok);
     EXPECT_EQ(reported, 5);
     EXPECT_EQ(store.recordCount(), before + 5);
+}
+
+// A cancel while the rows are written, or before, rolls the one transaction back.
+TEST_F(ImportStoreTest, ACancelRollsTheImportBack)
+{
+    const int before = store.recordCount();
+    const int highest = tree.highestNumber();
+    for (const int cancelAt : {0, 256, 1000}) {
+        SCOPED_TRACE(cancelAt);
+        std::atomic<bool> cancel = cancelAt == 0;
+        int reported = 0;
+        const auto result = excelimport::writeRows(
+            store, rows(1000), 1,
+            [&](int done, int) {
+                reported = done;
+                if (done >= cancelAt)
+                    cancel = true;
+            },
+            &cancel);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_TRUE(result.people.empty());
+        EXPECT_EQ(reported, cancelAt == 0 ? 0 : cancelAt);
+        EXPECT_EQ(store.recordCount(), before);
+        EXPECT_EQ(childlist::decode(tree.record(1)->children), (std::vector<int>{5, 20}));
+        EXPECT_EQ(tree.highestNumber(), highest);
+    }
 }
 
 // A process that dies in the middle of an import leaves the file as it was.

@@ -5,6 +5,7 @@
 
 #include "excel/CellText.h"
 #include "excel/WorkbookBridge.h"
+#include "excel/WorkbookFormats.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +95,13 @@ TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
         {-3, NumberKind::Date, false, "-3"},
         {0.395833333333, NumberKind::Time, false, "9:30"},
         {0.39601851851851855, NumberKind::Time, false, "9:30:16"},
+        // Elapsed times keep their whole days: 10 days 15:10:10 is 255 hours.
+        {10.632060185185185, NumberKind::ElapsedHours, false, "255:10:10"},
+        {1.5, NumberKind::ElapsedHours, false, "36:00"},
+        {0.010532407407407407, NumberKind::ElapsedMinutes, false, "15:10"},
+        {1.5, NumberKind::ElapsedMinutes, false, "2160:00"},
+        {0.010532407407407407, NumberKind::ElapsedSeconds, false, "910"},
+        {-1, NumberKind::ElapsedHours, false, "-1"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(excel::numberCellText(c.value, c.kind, c.date1904), QString::fromUtf8(c.text)) << c.text;
@@ -115,12 +123,55 @@ TEST(CellText, NumbersDatesAndLogicalValuesReadAsShown)
         {"[$-804]yyyy\"年\"m\"月\"", NumberKind::Date},
         {"mmm-yy", NumberKind::Date},
         {"h:mm", NumberKind::Time},
-        {"[h]:mm:ss", NumberKind::Time},
+        {"[h]:mm:ss", NumberKind::ElapsedHours},
+        {"[hh]:mm:ss", NumberKind::ElapsedHours},
+        {"[mm]:ss", NumberKind::ElapsedMinutes},
+        {"[s]", NumberKind::ElapsedSeconds},
+        {"[Red][h]:mm", NumberKind::ElapsedHours},
         {"h:mm AM/PM", NumberKind::Time},
         {"yyyy-mm-dd hh:mm", NumberKind::DateTime},
     };
     for (const auto &f : formats)
         EXPECT_EQ(excel::kindOfFormatCode(QString::fromUtf8(f.code)), f.kind) << f.code;
+    EXPECT_EQ(excel::kindOfBuiltinFormat(46), NumberKind::ElapsedHours);
+    EXPECT_EQ(excel::kindOfBuiltinFormat(21), NumberKind::Time);
+}
+
+// Elapsed-time cells as both writers store them: a custom "[hh]:mm:ss", the built-in "[h]:mm:ss" and "[mm]:ss".
+TEST_F(WorkbookTest, ElapsedTimesKeepTheirWholeDays)
+{
+    const QString xlsx = path(QStringLiteral("时长.xlsx"));
+    const QString xls = path(QStringLiteral("时长.xls"));
+    ToolRun run = python(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for column, (value, code) in enumerate([(10.632060185185185, '[hh]:mm:ss'), (1.5, '[h]:mm:ss'),
+                                        (0.010532407407407407, '[mm]:ss')], start=1):
+    cell = ws.cell(row=1, column=column, value=value)
+    cell.number_format = code
+wb.save(sys.argv[1])
+)",
+                         {xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    run = perl(R"(
+use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+my $ws = $wb->add_worksheet();
+$ws->write_number(0, 0, 10.632060185185185, $wb->add_format(num_format => '[hh]:mm:ss'));
+$ws->write_number(0, 1, 1.5, $wb->add_format(num_format => 46));
+$ws->write_number(0, 2, 0.010532407407407407, $wb->add_format(num_format => '[mm]:ss'));
+$wb->close;
+)",
+               {xls});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    for (const QString &file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        QString error;
+        const auto book = bridge.open(file, &error);
+        ASSERT_TRUE(book) << error.toStdString();
+        expectCells(*book, 0, {{0, 0, "255:10:10"}, {0, 1, "36:00"}, {0, 2, "15:10"}});
+    }
 }
 
 TEST_F(WorkbookTest, ReadsTheCellsOpenpyxlWrites)
@@ -351,6 +402,136 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
                  {2, 5, "真"},
                  {2, 6, ""},
                  {2, 7, "2024年3月7日"}});
+}
+
+// A small file that unpacks to a great deal is refused with the limit it passed, at the standard limits and at
+// small ones; so is an .xls past them. Nothing of it is kept.
+TEST_F(WorkbookTest, WorkbooksPastTheLimitsAreRefusedNamingTheLimit)
+{
+    const auto bomb = [&](const char *kind, int count) {
+        const QString file = path(QStringLiteral("%1-%2.xlsx").arg(QLatin1String(kind)).arg(count));
+        const ToolRun run = runTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(MAKE_BOMB), QLatin1String(kind), QString::number(count), file});
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        return file;
+    };
+    const QString xls = path(QStringLiteral("多格.xls"));
+    ASSERT_EQ(perl("use Spreadsheet::WriteExcel; my $w = Spreadsheet::WriteExcel->new($ARGV[0]);"
+                   "my $s = $w->add_worksheet(); $s->write($_, 0, \"name$_\") for 0 .. 99; $w->close;",
+                   {xls})
+                  .exitCode,
+              0);
+    const struct {
+        QString file;
+        ReadLimits limits;
+        QString reason;
+    } cases[] = {
+        // About 60 KB that would unpack to 44 MB and hold 2,000,001 cells.
+        {bomb("shared", 2000001), {}, excel::tooManyCellsReason(ReadLimits::StandardCells)},
+        {bomb("empty", 100000), {300000, ReadLimits::StandardCells}, excel::tooManyBytesReason(300000)},
+        {bomb("shared", 1001), {ReadLimits::StandardBytes, 1000}, excel::tooManyCellsReason(1000)},
+        {xls, {ReadLimits::StandardBytes, 50}, excel::tooManyCellsReason(50)},
+        {xls, {1024, ReadLimits::StandardCells}, excel::tooManyBytesReason(1024)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        EXPECT_FALSE(bridge.open(c.file, &error, {nullptr, c.limits}));
+        EXPECT_EQ(error, c.reason);
+    }
+    EXPECT_TRUE(excel::tooManyCellsReason(ReadLimits::StandardCells).contains(QStringLiteral("200万个")));
+    EXPECT_TRUE(excel::tooManyBytesReason(ReadLimits::StandardBytes).contains(QStringLiteral("100 MB")));
+    // A workbook listing more sheets than any program makes (each one costs memory however small it is).
+    const QString sheets = path(QStringLiteral("sheets.xlsx"));
+    ASSERT_EQ(python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets></workbook>' % (main, rel,
+        ''.join('<sheet name="S%d" sheetId="%d" r:id="s"/>' % (i, i) for i in range(4097))))
+)",
+                     {sheets})
+                  .exitCode,
+              0);
+    QString error;
+    EXPECT_FALSE(bridge.open(sheets, &error));
+    EXPECT_EQ(error, excel::tooManySheetsReason());
+
+    // Just within the limits the same files open.
+    EXPECT_TRUE(bridge.open(bomb("shared", 1000), nullptr, {nullptr, {ReadLimits::StandardBytes, 1000}}));
+    EXPECT_TRUE(bridge.open(xls, nullptr, {nullptr, {ReadLimits::StandardBytes, 100}}));
+}
+
+// A part with a document type declaration is refused as damaged before any entity it declares is expanded.
+TEST_F(WorkbookTest, ADocumentTypeDeclarationIsRefused)
+{
+    const QString file = path(QStringLiteral("doctype.xlsx"));
+    const ToolRun run = python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+laughs = '<!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">' + ''.join(
+    '<!ENTITY %s "%s">' % (chr(98 + i), ('&%s;' % chr(97 + i)) * 10) for i in range(9)) + ']>'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="s"/></sheets></workbook>' % (main, rel))
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="s" Type="%s/worksheet" Target="s.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/s.xml', laughs + '<worksheet xmlns="%s"><sheetData><row><c t="inlineStr"><is><t>&j;</t></is></c></row></sheetData></worksheet>' % main)
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    EXPECT_FALSE(bridge.open(file, &error));
+    EXPECT_EQ(error, excel::unreadableReason());
+}
+
+// A set cancel flag ends the reading of either format without a book.
+TEST_F(WorkbookTest, ACancelledReadingGivesNoBook)
+{
+    const QString xlsx = path(QStringLiteral("a.xlsx"));
+    const QString xls = path(QStringLiteral("a.xls"));
+    for (const QString &file : {xlsx, xls}) {
+        auto out = bridge.create(*bookFormatOfPath(file));
+        out->writeText(0, 0, QStringLiteral("姓名"));
+        ASSERT_TRUE(out->save(file));
+        const std::atomic<bool> cancel = true;
+        QString error;
+        EXPECT_FALSE(bridge.open(file, &error, {&cancel}));
+        EXPECT_EQ(error, excel::cancelledReason());
+        EXPECT_TRUE(bridge.open(file));
+    }
+}
+
+// Cells listed out of order, twice, or in rows out of order read as a spreadsheet shows them: the last listing of
+// a cell stands. A row beyond the format's last is left out.
+TEST_F(WorkbookTest, CellsListedOutOfOrderReadAsShown)
+{
+    const QString file = path(QStringLiteral("order.xlsx"));
+    const ToolRun run = python(R"(
+import sys, zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="s"/></sheets></workbook>' % (main, rel))
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="s" Type="%s/worksheet" Target="s.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/s.xml', '<worksheet xmlns="%s"><sheetData>'
+        '<row r="3"><c r="C3"><v>33</v></c><c r="A3"><v>31</v></c></row>'
+        '<row r="1"><c r="B1"><v>12</v></c><c r="A1"><v>11</v></c><c r="B1"><v>99</v></c></row>'
+        '<row r="2000000"><c><v>5</v></c></row>'
+        '</sheetData></worksheet>' % main)
+)",
+                               {file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    QString error;
+    const auto book = bridge.open(file, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->rowCount(0), 3);
+    EXPECT_EQ(book->columnCount(0), 3);
+    expectCells(*book, 0, {{0, 0, "11"}, {0, 1, "99"}, {2, 0, "31"}, {2, 2, "33"}, {1, 0, ""}, {2, 1, ""}});
 }
 
 TEST_F(WorkbookTest, RefusesDamagedAndForeignFiles)

@@ -9,12 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString path = fuzz::writeScratch(QStringLiteral("book.xls"), bytes);
-    QString error;
-    const std::unique_ptr<yw::InputBook> book = yw::excel::openXls(path, &error);
-    if (!book) {
-        FUZZ_CHECK(!error.isEmpty());
+    // Limits far below the standard ones, so that runs stay short and reach them.
+    yw::excel::ReadBudget budget(yw::ReadOptions{nullptr, {4 << 20, 100000}});
+    const std::unique_ptr<yw::InputBook> book = yw::excel::openXls(path, budget);
+    FUZZ_CHECK(!book == budget.failed());
+    if (!book)
         return 0;
-    }
     fuzz::walkBook(*book, 65536, 256);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The .xlsx reader (minizip and pugixml) on any package. A zip's checksums stop almost every mutation of a real
+// The .xlsx reader (minizip and libxml2) on any package. A zip's checksums stop almost every mutation of a real
 // file at the container, so the input is usually the parts themselves, which the target packs before reading:
 //   ====xl/workbook.xml
 //   <workbook ...>
@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         path = fuzz::scratchFolder() + QStringLiteral("/book.xlsx");
         packParts(bytes, path);
     }
-    QString error;
-    const std::unique_ptr<yw::InputBook> book = yw::excel::openXlsx(path, &error);
-    if (!book) {
-        FUZZ_CHECK(!error.isEmpty());
+    // Limits far below the standard ones, so that runs stay short and reach them.
+    yw::excel::ReadBudget budget(yw::ReadOptions{nullptr, {4 << 20, 100000}});
+    const std::unique_ptr<yw::InputBook> book = yw::excel::openXlsx(path, budget);
+    FUZZ_CHECK(!book == budget.failed());
+    if (!book)
         return 0;
-    }
     fuzz::walkBook(*book, 1 << 20, 1 << 14);
     return 0;
 }

@@ -194,3 +194,30 @@ for c in cells:
 put('csv_reader', 'writer_table', table)
 # A quote that is never closed, and one closed only by a later field's quote.
 put('csv_reader', 'stray_quotes', b'\x00' + '姓名,备注\r\n张三,"5寸\r\n李四,x\r\n王五,"a""b"\r\n赵六,"c\r\n'.encode('utf-8'))
+# Elapsed-time formats (custom and built-in), a row without a name, a named row after five empty ones, cells listed
+# out of order and twice: the forms the import's reasons and summaries are built on.
+elapsed = '''====_rels/.rels
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>
+====xl/workbook.xml
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="名单" sheetId="1" r:id="rId1"/></sheets></workbook>
+====xl/_rels/workbook.xml.rels
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/s.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>
+====xl/styles.xml
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="2"><numFmt numFmtId="164" formatCode="[hh]:mm:ss"/><numFmt numFmtId="165" formatCode="[mm]:ss"/></numFmts><cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="46"/><xf numFmtId="165"/></cellXfs></styleSheet>
+====xl/worksheets/s.xml
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>姓名</t></is></c><c r="B1" t="inlineStr"><is><t>手机</t></is></c><c r="C1" t="inlineStr"><is><t>时长</t></is></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>甲</t></is></c><c r="C2" s="1"><v>10.632060185185185</v></c></row><row r="3"><c r="B3"><v>139</v></c><c r="C3" s="2"><v>1.5</v></c></row><row r="4"><c r="C4" s="3"><v>0.0105324</v></c><c r="A4" t="inlineStr"><is><t>乙</t></is></c><c r="A4" t="inlineStr"><is><t>丙</t></is></c></row><row r="10"><c r="A10" t="inlineStr"><is><t>丁</t></is></c></row></sheetData></worksheet>'''
+put('xlsx_reader', 'elapsed_and_skipped_parts', elapsed)
+perl = r'''
+use strict; use utf8; use Spreadsheet::WriteExcel;
+my $wb = Spreadsheet::WriteExcel->new($ARGV[0]) or die;
+my $s = $wb->add_worksheet('名单');
+$s->write_string(0, 0, '姓名'); $s->write_string(0, 1, '手机'); $s->write_string(0, 2, '时长');
+$s->write_string(1, 0, '甲'); $s->write_number(1, 2, 10.632060185185185, $wb->add_format(num_format => '[hh]:mm:ss'));
+$s->write_number(2, 1, 139); $s->write_number(2, 2, 1.5, $wb->add_format(num_format => 46));
+$s->write_string(9, 0, '丁');
+$wb->close();
+'''
+with tempfile.TemporaryDirectory() as tmp:
+    path = os.path.join(tmp, 'b.xls')
+    subprocess.run(['/usr/bin/perl', '-e', perl, path], check=True)
+    put('xls_reader', 'elapsed_and_skipped.xls', open(path, 'rb').read())
