@@ -681,7 +681,11 @@ void MainWindow::openHelp()
                        : HelpFile::ensureWritten(m_state.runFolder);
     if (path.isEmpty()) // a program folder that cannot be written: the settings folder serves instead
         path = HelpFile::ensureWritten(m_state.settingsFolder);
-    if (path.isEmpty() || !m_env.shell->openWithDefaultProgram(path))
+    const OpenOutcome outcome = path.isEmpty() ? OpenOutcome::Failed : m_env.shell->openWithDefaultProgram(path);
+    if (outcome == OpenOutcome::NoProgram)
+        dialogs().inform(
+            QStringLiteral("没有可以打开此类文件的程序，请安装一个网页浏览器后再打开帮助文件“%1”。").arg(path));
+    else if (outcome == OpenOutcome::Failed)
         dialogs().fail(QStringLiteral("无法打开帮助文件“%1”。").arg(HelpFile::fileName()));
 }
 
