@@ -10,6 +10,8 @@
 #include "excel/ExportPage.h"
 #include "files/FileActionsMenu.h"
 #include "files/RelatedFilesPage.h"
+#include "print/PrintPage.h"
+#include "print/Printing.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -19,11 +21,14 @@
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,8 +53,8 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-// A database with the root "我" and under it a group whose name holds a "/" and 张三, who is also in that group;
-// open in the window.
+// A database with the root "我" and under it a group and 张三, who is also in that group, both with a "/" in
+// their names; open in the window.
 class ShellGui : public ::testing::Test
 {
 protected:
@@ -74,7 +79,9 @@ protected:
             ASSERT_TRUE(tree.writeChildren(1, childlist::encode({2, 3})));
             ASSERT_TRUE(tree.addRecord(2, QStringLiteral("同学/同事"), QStringLiteral("分组"), 0));
             ASSERT_TRUE(tree.writeChildren(2, childlist::encode({3})));
-            ASSERT_TRUE(tree.addRecord(3, QStringLiteral("张三"), Gender::Female));
+            ASSERT_TRUE(tree.addRecord(3, QStringLiteral("张三/小张"), Gender::Female));
+            ASSERT_TRUE(store.findRecord(3));
+            ASSERT_TRUE(store.write(QStringLiteral("姓名"), QStringLiteral("张三/小张")));
         }
         h.dialogs.fileNames.push_back(path);
         h.window().openDatabase();
@@ -281,4 +288,30 @@ TEST_F(ShellGui, OpenWithOffersTheRegisteredPrograms)
     chooseOnFirstRow(Kind::Documents, QStringLiteral("打开方式"));
     EXPECT_EQ(s(h.dialogs.lastText()), s(QStringLiteral("无法运行程序“看图<b>器</b>”。")));
     EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+// The sheet printed for a person carries the person's name as its document name, made one safe file name: the
+// print dialog proposes it for a PDF, and it is the PDF's title.
+TEST_F(ShellGui, PrintedSheetsAreNamedAfterThePerson)
+{
+    const QString pdf = h.dataPath(QStringLiteral("张三.pdf"));
+    auto *page = qobject_cast<PrintPage *>(h.window().page(Page::Print));
+    auto owned = std::make_unique<PdfPrinting>(pdf);
+    PdfPrinting *printing = owned.get();
+    page->setPrinting(std::move(owned));
+    showRelatedFilesOf(3);
+    h.window().showPage(Page::Print);
+    settle();
+    h.find<QCheckBox>(QStringLiteral("资料全选选择框"))->click();
+    QTest::mouseClick(h.find<QPushButton>(QStringLiteral("打印资料按钮")), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printing->prints(), 1);
+    EXPECT_EQ(printing->documentName(), QStringLiteral("张三_小张"));
+
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    ASSERT_FALSE(pdfinfo.isEmpty()) << "pdfinfo is missing: run scripts/setup.sh (poppler-utils)";
+    QProcess info;
+    info.start(pdfinfo, {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("张三_小张")));
 }
