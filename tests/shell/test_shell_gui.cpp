@@ -10,6 +10,7 @@
 #include "excel/ExportPage.h"
 #include "files/FileActionsMenu.h"
 #include "files/RelatedFilesPage.h"
+#include "platform/QtDialogs.h"
 #include "print/PrintPage.h"
 #include "print/Printing.h"
 #include "store/PersonStore.h"
@@ -23,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -31,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace yw;
@@ -314,4 +317,35 @@ TEST_F(ShellGui, PrintedSheetsAreNamedAfterThePerson)
     info.start(pdfinfo, {pdf});
     ASSERT_TRUE(info.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("张三_小张")));
+}
+
+// The real list dialog behind "打开方式": entries as plain text in the given order, the current one picked by
+// "确定", nothing by "取消".
+TEST(ChoiceDialog, GivesTheEntryPickedOrNothingWhenCancelled)
+{
+    const QList<ChoiceEntry> entries = {{QStringLiteral("看图<b>器</b>"), QStringLiteral("image-x-generic")},
+                                        {QStringLiteral("编辑器"), QString()},
+                                        {QStringLiteral("其他程序…"), QStringLiteral("/no/such/icon.png")}};
+    for (const std::optional<int> &wanted : {std::optional<int>(2), std::optional<int>()}) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = MainWindowHarness::topLevel(QStringLiteral("打开方式"));
+            ASSERT_TRUE(dialog);
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("选择列表"));
+            ASSERT_TRUE(list);
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            if (wanted) {
+                list->setCurrentRow(*wanted);
+                buttons->button(QDialogButtonBox::Ok)->click();
+            } else {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+            }
+        });
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.choose(QStringLiteral("打开方式"), QStringLiteral("请选择程序："), entries), wanted);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("看图<b>器</b>"), QStringLiteral("编辑器"),
+                                      QStringLiteral("其他程序…")}));
+    }
 }
