@@ -55,7 +55,7 @@ DialogFolders::DialogFolders(Workspace &window) : DialogFolders(window.settings(
 
 QString DialogFolders::folderFor(FileKind kind) const
 {
-    const QString remembered = withoutTrailingSlash(m_settings.read(Section, entryOf(kind)));
+    QString remembered = withoutTrailingSlash(m_settings.read(Section, entryOf(kind)));
     if (!remembered.isEmpty() && QDir::isAbsolutePath(remembered) && QFileInfo(remembered).isDir())
         return remembered;
     return m_fallback;
