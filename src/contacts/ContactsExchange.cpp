@@ -77,10 +77,9 @@ void ContactsExchange::exportCards(int choice)
         return;
     }
     DialogFolders folders(m_window);
-    QString path =
-        m_window.dialogs().saveFile(QStringLiteral("导出vCard名单"),
-                                    folders.proposal(FileKind::Contacts, current->text(0) + QStringLiteral(".vcf")),
-                                    saveFilter(), OverwriteCheck::ByCaller);
+    QString path = m_window.dialogs().saveFile(
+        QStringLiteral("导出vCard名单"), folders.proposal(FileKind::Contacts, current->text(0), QStringLiteral(".vcf")),
+        saveFilter(), OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
     folders.remember(FileKind::Contacts, path);

@@ -191,7 +191,7 @@ void ExportPage::exportTicked()
     }
     DialogFolders folders(window);
     QString path = window.dialogs().saveFile(excelexport::SaveDialogTitle,
-                                             folders.proposal(FileKind::Table, m_groupName + QStringLiteral(".xls")),
+                                             folders.proposal(FileKind::Table, m_groupName, QStringLiteral(".xls")),
                                              saveFilter(), OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;

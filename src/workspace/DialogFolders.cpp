@@ -61,12 +61,13 @@ QString DialogFolders::folderFor(FileKind kind) const
     return m_fallback;
 }
 
-QString DialogFolders::proposal(FileKind kind, const QString &name) const
+QString DialogFolders::proposal(FileKind kind, const QString &name, const QString &extension) const
 {
     QString folder = folderFor(kind);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + safeFileName(name);
+    const QString safe = safeFileName(name);
+    return safe.isEmpty() ? folder : folder + safe + extension;
 }
 
 void DialogFolders::remember(FileKind kind, const QString &chosenPath)

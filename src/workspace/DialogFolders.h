@@ -32,9 +32,9 @@ public:
 
     // The folder to start in, without a trailing "/".
     QString folderFor(FileKind kind) const;
-    // The folder to start in followed by the proposed name made safe (safeFileName); only the folder, with a
-    // trailing "/", when no name is left.
-    QString proposal(FileKind kind, const QString &name) const;
+    // The folder to start in followed by the proposed name made safe (safeFileName) and the program's own
+    // extension (with its dot); only the folder, with a trailing "/", when no name is left.
+    QString proposal(FileKind kind, const QString &name, const QString &extension = {}) const;
     // Notes the folder holding the file the user chose (or the folder itself when a folder was chosen).
     void remember(FileKind kind, const QString &chosenPath);
 

@@ -34,7 +34,10 @@ protected:
 TEST_F(DialogFoldersTest, EachKindStartsInItsLastFolderWhileItExists)
 {
     EXPECT_EQ(folders.folderFor(FileKind::Table), documents);
-    EXPECT_EQ(folders.proposal(FileKind::Table, QStringLiteral("家人.xls")), documents + QStringLiteral("/家人.xls"));
+    EXPECT_EQ(folders.proposal(FileKind::Table, QStringLiteral("家人"), QStringLiteral(".xls")),
+              documents + QStringLiteral("/家人.xls"));
+    // Without a name left, only the folder: never a file named after the extension.
+    EXPECT_EQ(folders.proposal(FileKind::Table, QStringLiteral(".."), QStringLiteral(".xls")), documents + u'/');
 
     const QString cards = made(QStringLiteral("名片 夹"));
     folders.remember(FileKind::Contacts, cards + QStringLiteral("/全部.vcf"));
