@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -348,4 +349,19 @@ TEST(ChoiceDialog, GivesTheEntryPickedOrNothingWhenCancelled)
         EXPECT_EQ(shown, (QStringList{QStringLiteral("看图<b>器</b>"), QStringLiteral("编辑器"),
                                       QStringLiteral("其他程序…")}));
     }
+}
+
+// Message texts carry names from outside (files, programs, people); markup in them is shown, never obeyed.
+TEST(MessageBox, ShowsItsTextAsPlainText)
+{
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    dialogs.inform(QStringLiteral("无法运行程序“<b>看图</b><img src=\"/etc/passwd\">”。"));
+    EXPECT_EQ(format, Qt::PlainText);
 }
