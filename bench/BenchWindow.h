@@ -38,14 +38,20 @@ public:
     }
     std::optional<QString> password(const QString &, const QString &) override { return std::nullopt; }
     std::optional<quint32> colour(quint32) override { return std::nullopt; }
+    std::optional<int> choose(const QString &, const QString &, const QList<ChoiceEntry> &) override
+    {
+        return std::nullopt;
+    }
 };
 
 class BenchShell : public Shell
 {
 public:
-    bool openWithDefaultProgram(const QString &) override { return true; }
+    OpenOutcome openWithDefaultProgram(const QString &) override { return OpenOutcome::Opened; }
+    QList<ProgramChoice> programsFor(const QString &) const override { return {}; }
+    bool openWith(const QString &, const QString &) override { return true; }
     bool runProgram(const QString &, const QString &) override { return true; }
-    QString desktopFolder() const override { return QDir::tempPath(); }
+    QString documentsFolder() const override { return QDir::tempPath(); }
     QString programsFolder() const override { return QDir::tempPath(); }
     bool hasSystemTray() const override { return false; }
     QSize screenSize() const override { return {1920, 1080}; }

@@ -10,6 +10,7 @@
 #include "pages/PersonPages.h"
 #include "search/SearchPage.h"
 #include "platform/Dialogs.h"
+#include "platform/Shell.h"
 #include "store/FileCondition.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
@@ -97,7 +98,11 @@ void DatabaseFlows::closeDatabase()
 
 QString DatabaseFlows::initialFolder() const
 {
-    return DatabasePaths::initialDialogFolder(m_window.settings().readDatabaseFolder(), m_window.state().runFolder);
+    // An installed program's folder is the system's program folder, no place for the user's files.
+    const QString runFolder = m_window.state().runFolder;
+    const QString fallback =
+        AppSettings::isInstalledProgramFolder(runFolder) ? m_window.shell().documentsFolder() : runFolder;
+    return DatabasePaths::initialDialogFolder(m_window.settings().readDatabaseFolder(), fallback);
 }
 
 void DatabaseFlows::useFoldersOf(const QString &databasePath)

@@ -10,6 +10,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ void ContactsExchange::importFile(bool asChildren)
 {
     ImportSource source;
     source.dialogTitle = QStringLiteral("导入vCard/CSV名单");
+    source.kind = FileKind::Contacts;
     source.filter = openFilter();
     source.progressLabel = QStringLiteral("正在导入联系人……");
     // What the reading has to say besides its rows; the reader runs aside, the messages come after it. The
@@ -79,10 +81,13 @@ void ContactsExchange::exportCards(int choice)
                                    MessageButtons::Ok);
         return;
     }
-    QString path = m_window.dialogs().saveFile(QStringLiteral("导出vCard名单"), m_window.shell().desktopFolder(),
-                                               saveFilter(), OverwriteCheck::ByCaller);
+    DialogFolders folders(m_window);
+    QString path = m_window.dialogs().saveFile(
+        QStringLiteral("导出vCard名单"), folders.proposal(FileKind::Contacts, current->text(0), QStringLiteral(".vcf")),
+        saveFilter(), OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
+    folders.remember(FileKind::Contacts, path);
     // A name without the extension gets it; the question about an existing file is asked for the name written.
     if (QFileInfo(path).suffix().compare(QStringLiteral("vcf"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".vcf");

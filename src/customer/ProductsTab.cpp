@@ -10,6 +10,7 @@
 #include "platform/Shell.h"
 #include "store/PersonStore.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -397,8 +398,10 @@ void ProductsTab::changePicture()
 {
     if (!m_window)
         return;
-    const QString path = m_window->dialogs().openFile(QStringLiteral("打开图片"), m_window->shell().desktopFolder(),
+    DialogFolders folders(*m_window);
+    const QString path = m_window->dialogs().openFile(QStringLiteral("打开图片"), folders.folderFor(FileKind::Picture),
                                                       QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
+    folders.remember(FileKind::Picture, path);
     if (!path.isEmpty())
         m_picture->showFile(path, false);
 }

@@ -9,6 +9,7 @@
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QPointer>
@@ -85,10 +86,11 @@ void ExcelImportFlow::runWith(bool asChildren, const ImportSource &source)
         parentItem ? std::optional<int>(TreeModel::numberOf(parentItem)) : std::optional<int>();
     const int stateBefore = TreeModel::stateOf(current);
 
-    const QString path =
-        m_window.dialogs().openFile(source.dialogTitle, m_window.shell().desktopFolder(), source.filter);
+    DialogFolders folders(m_window);
+    const QString path = m_window.dialogs().openFile(source.dialogTitle, folders.folderFor(source.kind), source.filter);
     if (path.isEmpty())
         return;
+    folders.remember(source.kind, path);
 
     ExchangeProgress progress(m_window.widget(), source.progressLabel, ExchangeProgress::Cancellable);
     const QDate today = m_window.clock().today();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "excel/ExcelImport.h"
+#include "workspace/DialogFolders.h"
 
 #include <QObject>
 
@@ -18,6 +19,8 @@ struct ImportSource {
     QString dialogTitle;   // of the open dialog
     QString filter;        // the open dialog's filter
     QString progressLabel; // "正在导入……"
+    // The kind of file whose remembered folder the open dialog starts in.
+    FileKind kind = FileKind::Table;
     // Reads the chosen file into rows, in a worker thread: no store, no widgets. Once cancel is set, the reading
     // should end soon; whatever it returns then is not imported.
     std::function<excelimport::ImportSheet(const QString &path, const QDate &today, const std::atomic<bool> &cancel)>

@@ -7,6 +7,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -70,8 +71,10 @@ void ExportPage::attach(Workspace &window, TreeModel &treeModel, TreeEditor &edi
     m_import = new ExcelImportFlow(window, treeModel, this);
     connect(&editor, &TreeEditor::exportRequested, this, [this](int choice) {
         QTreeWidgetItem *current = m_window->mainTree()->currentItem();
-        if (current && !TreeModel::isPlaceholder(current))
+        if (current && !TreeModel::isPlaceholder(current)) {
+            m_groupName = current->text(0);
             chooseFor(TreeModel::numberOf(current), excelexport::Choice(choice));
+        }
     });
     connect(&editor, &TreeEditor::importRequested, m_import, &ExcelImportFlow::run);
 }
@@ -186,10 +189,13 @@ void ExportPage::exportTicked()
                                  MessageButtons::Ok);
         return;
     }
-    QString path = window.dialogs().saveFile(excelexport::SaveDialogTitle, window.shell().desktopFolder(), saveFilter(),
-                                             OverwriteCheck::ByCaller);
+    DialogFolders folders(window);
+    QString path = window.dialogs().saveFile(excelexport::SaveDialogTitle,
+                                             folders.proposal(FileKind::Table, m_groupName, QStringLiteral(".xls")),
+                                             saveFilter(), OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
+    folders.remember(FileKind::Table, path);
     const QString suffix = QFileInfo(path).suffix();
     const auto added = std::find_if(m_formats.begin(), m_formats.end(), [&](const TableFormat &f) {
         return suffix.compare(f.extension, Qt::CaseInsensitive) == 0;

@@ -68,6 +68,7 @@ private:
     Workspace *m_window = nullptr;
     ExcelImportFlow *m_import = nullptr;
     std::vector<excelexport::Entry> m_entries;
+    QString m_groupName; // of the item whose people are exported: the proposed file name
     std::vector<TableFormat> m_formats;
     QLabel *m_label = nullptr;
     QListWidget *m_list = nullptr;

@@ -5,6 +5,7 @@
 #include "files/FileWork.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@ namespace yw
 
 namespace
 {
+
+const QString OtherProgramCaption = QStringLiteral("其他程序…");
 
 QString native(const QString &path)
 {
@@ -78,8 +81,16 @@ void FileActionsMenu::openFile()
 {
     if (!fileIsThere())
         return;
-    if (!m_window.shell().openWithDefaultProgram(m_path))
+    switch (m_window.shell().openWithDefaultProgram(m_path)) {
+    case OpenOutcome::Opened:
+        break;
+    case OpenOutcome::NoProgram:
+        m_window.dialogs().inform(NoProgramText);
+        break;
+    case OpenOutcome::Failed:
         m_window.dialogs().inform(QStringLiteral("无法打开文件“%1”。").arg(native(m_path)));
+        break;
+    }
 }
 
 void FileActionsMenu::openFileWith()
@@ -87,6 +98,25 @@ void FileActionsMenu::openFileWith()
     if (!fileIsThere())
         return;
     const QString path = m_path;
+    // The programs the desktop registered for the file's type come first; "其他程序…" picks any program file.
+    const QList<ProgramChoice> programs = m_window.shell().programsFor(path);
+    if (!programs.isEmpty()) {
+        QList<ChoiceEntry> entries;
+        for (const ProgramChoice &program : programs)
+            entries.append({program.name, program.iconName});
+        entries.append({OtherProgramCaption, QString()});
+        const std::optional<int> picked = m_window.dialogs().choose(
+            QStringLiteral("打开方式"), QStringLiteral("请选择打开“%1”的程序：").arg(QFileInfo(path).fileName()),
+            entries);
+        if (!picked)
+            return;
+        if (*picked < programs.size()) {
+            const ProgramChoice &program = programs.at(*picked);
+            if (!m_window.shell().openWith(program.id, path))
+                m_window.dialogs().inform(QStringLiteral("无法运行程序“%1”。").arg(program.name));
+            return;
+        }
+    }
     const QString program = m_window.dialogs().openFile(QStringLiteral("选择程序"), m_window.shell().programsFolder(),
                                                         QStringLiteral("程序 (*)"));
     if (program.isEmpty())
@@ -119,10 +149,13 @@ void FileActionsMenu::saveFileAs()
     const QString extension = extensionOf(path);
     const QString filter =
         extension.isEmpty() ? QStringLiteral("所有文件 (*)") : QStringLiteral("%1 文件（*.%1 ） (*.%1)").arg(extension);
-    const QString chosen = dialogs.saveFile(QStringLiteral("另存为："), m_window.shell().desktopFolder(), filter,
-                                            OverwriteCheck::ByCaller);
+    DialogFolders folders(m_window);
+    const QString chosen =
+        dialogs.saveFile(QStringLiteral("另存为："), folders.proposal(FileKind::Copy, QFileInfo(path).fileName()),
+                         filter, OverwriteCheck::ByCaller);
     if (chosen.isEmpty())
         return;
+    folders.remember(FileKind::Copy, chosen);
     const QString target = saveAsTarget(chosen, path);
     // Saving the file onto itself leaves it as it is.
     if (sameFile(target, path))

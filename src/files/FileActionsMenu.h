@@ -34,6 +34,9 @@ public:
     static QString saveAsTarget(const QString &chosen, const QString &entryPath);
     // The entry's extension: the text after the last "." of its file name, lower case; empty for a name without.
     static QString extensionOf(const QString &entryPath);
+    // Told when the desktop has no program for the file's type.
+    static inline const QString NoProgramText =
+        QStringLiteral("没有可以打开此类文件的程序，请用“打开方式”选择一个程序。");
 
 Q_SIGNALS:
     void removeRequested(const QString &filePath);

@@ -11,6 +11,7 @@
 #include "store/PersonStore.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/WaitCursor.h"
 #include "workspace/Workspace.h"
 
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace yw
 {
@@ -258,10 +260,13 @@ void RelatedFilesPage::addFiles(Kind kind)
     }
     if (m_number <= 0)
         return;
+    const FileKind folderKind = std::array{FileKind::Document, FileKind::Picture, FileKind::Media}[kind];
+    DialogFolders folders(window);
     const QStringList chosen =
-        window.dialogs().openFiles(addTitle(kind), window.shell().desktopFolder(), addFilter(kind));
+        window.dialogs().openFiles(addTitle(kind), folders.folderFor(folderKind), addFilter(kind));
     if (chosen.isEmpty())
         return;
+    folders.remember(folderKind, chosen.first());
     const int number = m_number;
     const FileWork::BroughtIn brought = FileWork::bringIn(window, chosen);
     // The window took no input while the files came in; a person who is no longer current keeps their lists.

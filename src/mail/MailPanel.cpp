@@ -10,6 +10,7 @@
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/WaitCursor.h"
 #include "workspace/Workspace.h"
 
@@ -359,8 +360,10 @@ void MailPanel::attachmentButtonClicked()
         updateAttachmentCaption();
         return;
     }
+    DialogFolders folders(m_workspace);
     const QString path =
-        m_workspace.dialogs().openFile(QStringLiteral("添加附件"), m_workspace.shell().desktopFolder(), QString());
+        m_workspace.dialogs().openFile(QStringLiteral("添加附件"), folders.folderFor(FileKind::Attachment), QString());
+    folders.remember(FileKind::Attachment, path);
     if (!path.isEmpty())
         addAttachment(path);
 }

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "workspace/AppState.h"
+#include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -388,9 +389,11 @@ void GeneralPage::onPortraitButton()
 void GeneralPage::importPortrait()
 {
     Workspace &window = m_pages->window();
-    const QString path = window.dialogs().openFile(ImportCaption, window.shell().desktopFolder(), PictureFilter);
+    DialogFolders folders(window);
+    const QString path = window.dialogs().openFile(ImportCaption, folders.folderFor(FileKind::Picture), PictureFilter);
     if (path.isEmpty())
         return;
+    folders.remember(FileKind::Picture, path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         window.dialogs().fail(QStringLiteral("无法读取文件“%1”。").arg(QDir::toNativeSeparators(path)));
@@ -412,10 +415,13 @@ void GeneralPage::exportPortrait()
         window.dialogs().inform(QStringLiteral("尚未加入图片，无法导出。"));
         return;
     }
-    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), window.shell().desktopFolder(), PictureFilter,
-                                             OverwriteCheck::ByCaller);
+    DialogFolders folders(window);
+    const QString name = m_pages->values().stored(Name).toString();
+    QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), folders.proposal(FileKind::Picture, name),
+                                             PictureFilter, OverwriteCheck::ByCaller);
     if (path.isEmpty())
         return;
+    folders.remember(FileKind::Picture, path);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".bmp");
     if (QFileInfo::exists(path) &&

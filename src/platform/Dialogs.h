@@ -17,6 +17,13 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 // checks the name it finally uses (when it changes the chosen name, for example by adding an extension).
 enum class OverwriteCheck { ByDialog, ByCaller };
 
+// One entry of a list to choose from: its text (shown as plain text) and an icon (a theme icon name or an icon
+// file's path; may be empty).
+struct ChoiceEntry {
+    QString text;
+    QString iconName;
+};
+
 // Every file dialog, message box, password prompt and colour picker of the program goes through this interface,
 // so that tests can answer them from a script. Filters use the Qt form "描述 (*.ext)"; a cancelled dialog gives
 // an empty name, an empty list or no value.
@@ -35,6 +42,9 @@ public:
     virtual std::optional<QString> password(const QString &title, const QString &label) = 0;
     // A colour as 0xRRGGBB, or no value when the picker is cancelled.
     virtual std::optional<quint32> colour(quint32 initialRgb) = 0;
+    // The index of the entry the user picks from the list, or no value when the dialog is cancelled.
+    virtual std::optional<int> choose(const QString &title, const QString &label,
+                                      const QList<ChoiceEntry> &entries) = 0;
 
     // The three kinds of message the program uses: information ("提示", OK), question ("询问", Yes/No, true on
     // Yes) and serious failure ("错误", stop icon).

@@ -3,11 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace yw
 {
@@ -35,6 +42,16 @@ QMessageBox::Icon toQt(MessageIcon icon)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A theme icon by name, or an icon file named by its absolute path.
+QIcon iconOf(const QString &iconName)
+{
+    if (iconName.isEmpty())
+        return {};
+    if (iconName.startsWith(QLatin1Char('/')))
+        return QFileInfo(iconName).isFile() ? QIcon(iconName) : QIcon();
+    return QIcon::fromTheme(iconName);
 }
 
 } // namespace
@@ -125,6 +142,35 @@ std::optional<quint32> QtDialogs::colour(quint32 initialRgb)
     if (!chosen.isValid())
         return std::nullopt;
     return chosen.rgb() & 0xFFFFFFu;
+}
+
+std::optional<int> QtDialogs::choose(const QString &title, const QString &label, const QList<ChoiceEntry> &entries)
+{
+    QDialog dialog(owner());
+    dialog.setObjectName(title);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *caption = new QLabel(label, &dialog);
+    caption->setTextFormat(Qt::PlainText);
+    layout->addWidget(caption);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("选择列表"));
+    list->setIconSize(QSize(24, 24));
+    for (const ChoiceEntry &entry : entries)
+        new QListWidgetItem(iconOf(entry.iconName), entry.text, list);
+    if (!entries.isEmpty())
+        list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return std::nullopt;
+    return list->currentRow();
 }
 
 } // namespace yw

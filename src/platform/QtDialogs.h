@@ -16,6 +16,7 @@ public:
     MessageAnswer message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> password(const QString &title, const QString &label) override;
     std::optional<quint32> colour(quint32 initialRgb) override;
+    std::optional<int> choose(const QString &title, const QString &label, const QList<ChoiceEntry> &entries) override;
 };
 
 } // namespace yw

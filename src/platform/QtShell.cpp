@@ -1,20 +1,31 @@
 #include "platform/QtShell.h"
 
-#include <QDesktopServices>
+#include "platform/DesktopPrograms.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
-#include <QUrl>
 
 namespace yw
 {
 
-bool QtShell::openWithDefaultProgram(const QString &filePath)
+OpenOutcome QtShell::openWithDefaultProgram(const QString &filePath)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    return desktopprograms::openWithDefault(filePath);
+}
+
+QList<ProgramChoice> QtShell::programsFor(const QString &filePath) const
+{
+    return desktopprograms::programsFor(filePath);
+}
+
+bool QtShell::openWith(const QString &programId, const QString &filePath)
+{
+    return desktopprograms::openWith(programId, filePath);
 }
 
 bool QtShell::runProgram(const QString &programPath, const QString &filePath)
@@ -22,9 +33,17 @@ bool QtShell::runProgram(const QString &programPath, const QString &filePath)
     return QProcess::startDetached(programPath, {filePath});
 }
 
-QString QtShell::desktopFolder() const
+QString QtShell::documentsFolder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return userFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+}
+
+QString QtShell::userFolder(const QString &documentsFolder, const QString &homeFolder)
+{
+    // Qt names the XDG documents folder even where it was never made.
+    if (!documentsFolder.isEmpty() && QFileInfo(documentsFolder).isDir())
+        return QDir::cleanPath(documentsFolder);
+    return QDir::cleanPath(homeFolder);
 }
 
 QString QtShell::programsFolder() const

@@ -195,6 +195,7 @@ void PrintPage::attach(Workspace &window)
 void PrintPage::setPrinting(std::unique_ptr<Printing> printing)
 {
     m_printing = std::move(printing);
+    m_printing->setDocumentName(m_personName);
 }
 
 bool PrintPage::hasPerson() const
@@ -224,6 +225,8 @@ void PrintPage::loadEntries()
 {
     m_entries.clear();
     m_portrait.clear();
+    m_personName.clear();
+    m_printing->setDocumentName(m_personName);
     const QSignalBlocker blockAll(m_selectAll);
     const QSignalBlocker blockNone(m_selectNone);
     m_selectAll->setChecked(false);
@@ -236,6 +239,8 @@ void PrintPage::loadEntries()
     for (const QString &field : printsheet::sourceFields())
         person.insert(field, store.read(field));
     m_portrait = person.value(QStringLiteral("头像")).toByteArray();
+    m_personName = person.value(QStringLiteral("姓名")).toString();
+    m_printing->setDocumentName(m_personName);
     m_entries = printsheet::fieldEntries(person, m_allFields->isChecked(), m_window->clock().today());
 }
 

@@ -72,6 +72,7 @@ private:
     QList<PrintFieldEntry> m_entries;
     QList<PrintPictureEntry> m_pictures;
     QByteArray m_portrait;
+    QString m_personName; // names the printed document
     PrintSheet m_sheet;
     bool m_drawing = false;
 

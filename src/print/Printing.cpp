@@ -2,6 +2,7 @@
 
 #include "print/PrintSheet.h"
 #include "print/SheetPainter.h"
+#include "workspace/DialogFolders.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -18,10 +19,21 @@ void Printing::setUpPage(QPrinter &printer)
                                       QPageLayout::Millimeter));
 }
 
+void Printing::setDocumentName(const QString &name)
+{
+    m_documentName = DialogFolders::safeFileName(name);
+}
+
+void Printing::prepare(QPrinter &printer) const
+{
+    setUpPage(printer);
+    printer.setDocName(m_documentName);
+}
+
 void QtPrinting::preview(const PrintSheet &sheet, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPage(printer);
+    prepare(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
@@ -32,7 +44,7 @@ void QtPrinting::preview(const PrintSheet &sheet, QWidget *parent)
 bool QtPrinting::print(const PrintSheet &sheet, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    setUpPage(printer);
+    prepare(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("打印"));
     // The dialog's list of printers also offers a PDF file.
@@ -59,7 +71,7 @@ bool PdfPrinting::write(const PrintSheet &sheet)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_path);
-    setUpPage(printer);
+    prepare(printer);
     m_pages = sheetpainter::paint(sheet, printer);
     return m_pages > 0;
 }

@@ -25,6 +25,18 @@ public:
 
     // The page set-up every sheet gets: A4 portrait with margins of 15 mm.
     static void setUpPage(QPrinter &printer);
+
+    // The name of what is printed (the person's name): the print job's and the PDF's title, and the file name the
+    // print dialog proposes for a PDF, made one safe file name.
+    void setDocumentName(const QString &name);
+    QString documentName() const { return m_documentName; }
+
+protected:
+    // setUpPage and the document name.
+    void prepare(QPrinter &printer) const;
+
+private:
+    QString m_documentName;
 };
 
 // Qt's print preview and print dialogs.

@@ -155,7 +155,7 @@ protected:
         h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         desktop = h.run.filePath(QStringLiteral("桌面"));
         QDir().mkpath(desktop);
-        h.shell.desktop = desktop;
+        h.shell.documents = desktop;
         h.start();
     }
 
@@ -393,7 +393,9 @@ TEST_F(FilesGui, SaveAsAddsTheExtension)
         ASSERT_EQ(h.dialogs.fileDialogs.size(), 1u);
         EXPECT_EQ(s(h.dialogs.fileDialogs[0].kind), "save");
         EXPECT_EQ(s(h.dialogs.fileDialogs[0].title), "另存为：");
-        EXPECT_EQ(s(h.dialogs.fileDialogs[0].folder), s(desktop));
+        // The entry's name is proposed, first in the user's folder, then in the folder the last copy went to.
+        EXPECT_EQ(s(h.dialogs.fileDialogs[0].folder),
+                  s((&c == cases ? desktop : target) + QStringLiteral("/报告.DOC")));
         EXPECT_EQ(s(h.dialogs.fileDialogs[0].filter), "doc 文件（*.doc ） (*.doc)");
         EXPECT_EQ(readFile(target + u'/' + c.saved), "the report");
     }

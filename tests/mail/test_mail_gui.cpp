@@ -343,7 +343,7 @@ TEST_F(MailGui, AttachmentsShowSizesAndCanBeRemoved)
     }
     ASSERT_FALSE(h.dialogs.fileDialogs.empty());
     EXPECT_EQ(h.dialogs.fileDialogs[0].title, QStringLiteral("添加附件"));
-    EXPECT_EQ(h.dialogs.fileDialogs[0].folder, h.shell.desktop);
+    EXPECT_EQ(h.dialogs.fileDialogs[0].folder, h.shell.documents);
     auto *list = w<QListWidget>("附件超级列表框");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("短信.txt  600字节"));

@@ -62,7 +62,7 @@ MessageAnswer ScriptedDialogs::message(const QString &title, const QString &text
         return *answer;
     ++unexpected;
     return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo ? MessageAnswer::No
-                                                                                     : MessageAnswer::Cancel;
+                                                                                         : MessageAnswer::Cancel;
 }
 
 std::optional<QString> ScriptedDialogs::password(const QString &, const QString &label)
@@ -78,6 +78,19 @@ std::optional<quint32> ScriptedDialogs::colour(quint32)
 {
     if (auto chosen = takeFront(colours))
         return *chosen;
+    ++unexpected;
+    return std::nullopt;
+}
+
+std::optional<int> ScriptedDialogs::choose(const QString &title, const QString &label,
+                                           const QList<ChoiceEntry> &entries)
+{
+    QStringList shown;
+    for (const ChoiceEntry &entry : entries)
+        shown << entry.text;
+    choices.push_back({title, label, shown});
+    if (auto picked = takeFront(choiceAnswers))
+        return *picked;
     ++unexpected;
     return std::nullopt;
 }
@@ -100,6 +113,7 @@ void ScriptedDialogs::clearRecords()
     messages.clear();
     fileDialogs.clear();
     passwordPrompts.clear();
+    choices.clear();
     unexpected = 0;
 }
 

@@ -27,16 +27,23 @@ public:
         QString folder;
         QString filter;
     };
+    struct Choice {
+        QString title;
+        QString label;
+        QStringList entries;
+    };
 
     std::deque<MessageAnswer> messageAnswers;
     std::deque<QString> fileNames;
     std::deque<QStringList> fileLists;
     std::deque<std::optional<QString>> passwords;
     std::deque<std::optional<quint32>> colours;
+    std::deque<std::optional<int>> choiceAnswers; // the index picked, or no value for a cancelled list
 
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
     std::vector<QString> passwordPrompts;
+    std::vector<Choice> choices;
     int unexpected = 0;
 
     // Runs inside every message before it is answered, e.g. to look at the window while the message is up.
@@ -50,6 +57,7 @@ public:
     MessageAnswer message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> password(const QString &title, const QString &label) override;
     std::optional<quint32> colour(quint32 initialRgb) override;
+    std::optional<int> choose(const QString &title, const QString &label, const QList<ChoiceEntry> &entries) override;
 
     // The texts of all messages so far, in order.
     QStringList texts() const;

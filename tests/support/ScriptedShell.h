@@ -13,22 +13,31 @@ class ScriptedShell : public Shell
 public:
     QStringList openedFiles;
     QList<QPair<QString, QString>> runPrograms;
+    QList<QPair<QString, QString>> openedWith; // program id, file
     bool tray = true;
     QSize screen = QSize(1920, 1080);
-    QString desktop = QStringLiteral("/tmp");
-    bool openSucceeds = true;
+    QString documents = QStringLiteral("/tmp");
+    OpenOutcome openOutcome = OpenOutcome::Opened;
+    QList<ProgramChoice> programs; // registered for every type
+    bool openWithSucceeds = true;
 
-    bool openWithDefaultProgram(const QString &filePath) override
+    OpenOutcome openWithDefaultProgram(const QString &filePath) override
     {
         openedFiles << filePath;
-        return openSucceeds;
+        return openOutcome;
+    }
+    QList<ProgramChoice> programsFor(const QString &) const override { return programs; }
+    bool openWith(const QString &programId, const QString &filePath) override
+    {
+        openedWith.append({programId, filePath});
+        return openWithSucceeds;
     }
     bool runProgram(const QString &programPath, const QString &filePath) override
     {
         runPrograms.append({programPath, filePath});
         return true;
     }
-    QString desktopFolder() const override { return desktop; }
+    QString documentsFolder() const override { return documents; }
     QString programsFolder() const override { return QStringLiteral("/usr/bin"); }
     bool hasSystemTray() const override { return tray; }
     QSize screenSize() const override { return screen; }
