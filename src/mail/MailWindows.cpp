@@ -3,7 +3,6 @@
 #include "common/TextRules.h"
 #include "platform/CurlSmtpClient.h"
 #include "platform/Dialogs.h"
-#include "platform/GbkCodec.h"
 #include "platform/SecretStore.h"
 #include "workspace/AppSettings.h"
 
@@ -47,12 +46,6 @@ QString normalisedMailPassword(const QString &typed)
 
 QString caFileProblem(const QString &path)
 {
-    bool encodable = false;
-    GbkCodec::encode(path, &encodable);
-    if (!encodable)
-        return QStringLiteral("证书文件的路径“%1”中有设置文件无法保存的字符。请把文件放到名称只含常用字符的文件夹中，"
-                              "再重新选择。")
-            .arg(path);
     if (!QFileInfo(path).isFile())
         return QStringLiteral("找不到证书文件“%1”。").arg(path);
     if (!CurlSmtpClient::readCaFile(path))
@@ -164,7 +157,7 @@ void AccountWindow::chooseCaFile()
 
 bool AccountWindow::save()
 {
-    const QString caFile = text::trimLine(m_caFile->text());
+    QString caFile = text::trimLine(m_caFile->text());
     if (!caFile.isEmpty()) {
         const QString problem = caFileProblem(caFile);
         if (!problem.isEmpty()) {
@@ -172,6 +165,7 @@ bool AccountWindow::save()
             m_caFile->setFocus(Qt::OtherFocusReason);
             return false;
         }
+        caFile = QFileInfo(caFile).absoluteFilePath(); // the same file whatever folder the program runs in
     }
     m_settings.writeMailAccount(
         {m_name->text(), m_mail->text(), m_server->text(), m_port->text(), m_login->text(), caFile});

@@ -22,8 +22,7 @@ QString mailPasswordKey();
 // The password as it is kept: all spaces removed, full-width characters made half-width. Letter case is kept.
 QString normalisedMailPassword(const QString &typed);
 
-// Why a file cannot serve as the account's file of further certificate authorities; empty when it can. The path
-// must also fit the settings file's encoding.
+// Why a file cannot serve as the account's file of further certificate authorities; empty when it can.
 QString caFileProblem(const QString &path);
 
 // "发件箱配置": the sender account. The entries go to the section "mail" of the settings file, the password to the
