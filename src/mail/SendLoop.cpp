@@ -68,6 +68,8 @@ SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks)
 
 QString connectFailureText(const SendJob &job, const SendReport &report)
 {
+    // Every text from outside (server name, certificate subject, file name) goes in with one multi-argument arg(),
+    // so that a "%" in it is never taken for a place to fill.
     const QString server = job.server;
     const QString issuedTo = report.certificateSubject.isEmpty()
                                  ? QString()
@@ -80,13 +82,11 @@ QString connectFailureText(const SendJob &job, const SendReport &report)
     case SmtpFailure::NoAnswer:
         return QStringLiteral("发信服务器“%1”的 %2 端口没有应答。请检查端口号是否正确（常用 465 或 587），"
                               "以及网络或防火墙是否拦截了这个端口。")
-            .arg(server)
-            .arg(job.port);
+            .arg(server, QString::number(job.port));
     case SmtpFailure::NoEncryption:
         return QStringLiteral("发信服务器“%1”的 %2 端口不提供加密连接（STARTTLS）。为保护您的密码，程序没有登录。"
                               "请改用服务商提供的加密端口（通常是 465 或 587）。")
-            .arg(server)
-            .arg(job.port);
+            .arg(server, QString::number(job.port));
     case SmtpFailure::TlsFailed:
         return QStringLiteral("无法与发信服务器“%1”建立加密连接。请检查端口号：465 端口一开始就使用 SSL/TLS，"
                               "587 和 25 端口先连接再用 STARTTLS 加密。")
