@@ -469,7 +469,7 @@ bool MailPanel::eventFilter(QObject *watched, QEvent *event)
 
 void MailPanel::openAccountWindow()
 {
-    auto *window = new AccountWindow(m_workspace.settings(), *m_secrets, m_workspace.widget());
+    auto *window = new AccountWindow(m_workspace.settings(), *m_secrets, m_workspace.dialogs(), m_workspace.widget());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->open();
 }
@@ -509,6 +509,8 @@ void MailPanel::send()
     job.senderName = account.name;
     job.senderAddress = account.mail;
     job.password = *password;
+    job.login = account.login;
+    job.caFile = account.caFile;
     job.server = account.server;
     job.port = mailrules::portNumber(account.port);
     job.attachments = m_attachmentPaths;
@@ -538,8 +540,8 @@ void MailPanel::jobFinished(const SendJob &job, const SendReport &report)
         m_sendButton->setEnabled(true);
     }
     if (report.connectFailed)
-        dialogs.message(QStringLiteral("连接失败"), QStringLiteral("连接发信服务器失败，请检查网络及配置是否正确。"),
-                        MessageIcon::Information, MessageButtons::Ok);
+        dialogs.message(QStringLiteral("连接失败"), sendloop::connectFailureText(job, report), MessageIcon::Information,
+                        MessageButtons::Ok);
     const qsizetype failed = report.failures.size();
     const qsizetype total = job.pairs.size();
     if (failed == 0) {

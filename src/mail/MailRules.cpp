@@ -161,9 +161,10 @@ int portNumber(const QString &port)
     return int(value);
 }
 
-QString loginName(const QString &senderAddress)
+QString loginName(const QString &senderAddress, const QString &configuredLogin)
 {
-    return beforeAt(senderAddress);
+    const QString login = text::trimLine(configuredLogin);
+    return login.isEmpty() ? senderAddress : login;
 }
 
 const QList<DomainPreset> &domainPresets()
@@ -178,11 +179,11 @@ const QList<DomainPreset> &domainPresets()
         {u"sina.com", u"smtp.sina.com"},
         {u"sina.cn", u"smtp.sina.cn"},
         {u"sohu.com", u"smtp.sohu.com"},
-        {u"139.com", u"smtp.139.com"},
-        {u"189.cn", u"smtp.189.cn"},
+        {u"139.com", u"smtp.139.com", true},
+        {u"189.cn", u"smtp.189.cn", true},
         {u"aliyun.com", u"smtp.aliyun.com"},
-        {u"21cn.com", u"smtp.21cn.com"},
-        {u"tom.com", u"smtp.tom.com"},
+        {u"21cn.com", u"smtp.21cn.com", true},
+        {u"tom.com", u"smtp.tom.com", true},
         {u"263.net", u"smtp.263.net"},
         {u"gmail.com", u"smtp.gmail.com"},
         {u"outlook.com", u"smtp-mail.outlook.com"},
@@ -197,17 +198,35 @@ const QList<DomainPreset> &domainPresets()
     return presets;
 }
 
-std::optional<QString> presetHostFor(const QString &address)
+namespace
 {
-    const QString cleaned = text::toHalfWidth(text::removeAllSpaces(address));
-    const qsizetype at = cleaned.indexOf(QLatin1Char('@'));
+const DomainPreset *presetFor(const QString &cleanedAddress)
+{
+    const qsizetype at = cleanedAddress.indexOf(QLatin1Char('@'));
     if (at < 0)
-        return std::nullopt;
-    const QString domain = cleaned.mid(at + 1);
+        return nullptr;
+    const QString domain = cleanedAddress.mid(at + 1);
     for (const DomainPreset &preset : domainPresets()) {
         if (domain == QString::fromUtf16(preset.domain))
-            return QString::fromUtf16(preset.host);
+            return &preset;
     }
+    return nullptr;
+}
+} // namespace
+
+std::optional<QString> presetHostFor(const QString &address)
+{
+    if (const DomainPreset *preset = presetFor(text::toHalfWidth(text::removeAllSpaces(address))))
+        return QString::fromUtf16(preset->host);
+    return std::nullopt;
+}
+
+std::optional<QString> presetLoginFor(const QString &address)
+{
+    const QString cleaned = text::toHalfWidth(text::removeAllSpaces(address));
+    const DomainPreset *preset = presetFor(cleaned);
+    if (preset && preset->localPartLogin)
+        return cleaned.left(cleaned.indexOf(QLatin1Char('@')));
     return std::nullopt;
 }
 

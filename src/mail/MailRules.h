@@ -58,18 +58,22 @@ QString cleanBody(const QString &body);
 
 // The SMTP port as typed: a number's integer part; anything that is not a number gives 0, empty gives 25.
 int portNumber(const QString &port);
-// The login name: the part of the sender address before its first "@".
-QString loginName(const QString &senderAddress);
+// The login name: the one configured (blanks at both ends removed), or the whole sender address when none is.
+QString loginName(const QString &senderAddress, const QString &configuredLogin);
 
-// The preset table of mail domains and the submission host of each.
+// The preset table of mail domains and the submission host of each; localPartLogin marks the providers whose
+// setup guides name the account without the domain, so that the login name is the part before "@".
 struct DomainPreset {
     const char16_t *domain;
     const char16_t *host;
+    bool localPartLogin = false;
 };
 const QList<DomainPreset> &domainPresets();
 // The preset host for the domain of an address (spaces removed, half-width; the text after the first "@"),
 // compared exactly; no value for a domain the table does not know.
 std::optional<QString> presetHostFor(const QString &address);
+// The login name a preset asks for: the part before "@" for a domain marked localPartLogin, else no value.
+std::optional<QString> presetLoginFor(const QString &address);
 
 } // namespace mailrules
 } // namespace yw

@@ -1,11 +1,14 @@
 #include "mail/MailWindows.h"
 
 #include "common/TextRules.h"
+#include "platform/CurlSmtpClient.h"
+#include "platform/Dialogs.h"
 #include "platform/SecretStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,8 +44,19 @@ QString normalisedMailPassword(const QString &typed)
     return text::toHalfWidth(text::removeAllSpaces(typed));
 }
 
-AccountWindow::AccountWindow(AppSettings &settings, SecretStore &secrets, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_secrets(secrets)
+QString caFileProblem(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("找不到证书文件“%1”。").arg(path);
+    if (!CurlSmtpClient::readCaFile(path))
+        return QStringLiteral("“%1”不是可用的证书文件：无法读取、大于 1 MB，或者其中没有证书。"
+                              "请选择管理员提供的根证书文件（PEM 或 DER 格式，通常以 .pem、.crt 或 .cer 结尾）。")
+            .arg(path);
+    return {};
+}
+
+AccountWindow::AccountWindow(AppSettings &settings, SecretStore &secrets, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_secrets(secrets), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("发件箱配置"));
     setWindowTitle(QStringLiteral("发件箱配置"));
@@ -65,17 +79,27 @@ AccountWindow::AccountWindow(AppSettings &settings, SecretStore &secrets, QWidge
     m_server = field(3, QStringLiteral("发信服务器："), QStringLiteral("邮服编辑框"));
     m_port =
         field(4, QStringLiteral("SMTP端口号："), QStringLiteral("端口编辑框"), QStringLiteral("（不填则默认为：25）"));
+    m_login = field(5, QStringLiteral("登录名："), QStringLiteral("登录名编辑框"),
+                    QStringLiteral("（不填则使用完整邮箱地址）"));
+    m_caFile = field(6, QStringLiteral("证书文件："), QStringLiteral("证书文件编辑框"));
+    m_caFile->setPlaceholderText(QStringLiteral("只用系统信任的证书机构"));
+    auto *chooseCa = named(new QPushButton(QStringLiteral("选择…")), QStringLiteral("选择证书按钮"));
+    chooseCa->setAutoDefault(false);
+    grid->addWidget(chooseCa, 6, 2, Qt::AlignLeft);
+    connect(chooseCa, &QPushButton::clicked, this, &AccountWindow::chooseCaFile);
 
     auto *safety = named(new QLabel, QStringLiteral("发件安全说明标签"));
     safety->setWordWrap(true);
     QString note = QStringLiteral("连接一律加密：端口 465 直接使用 SSL/TLS，其他端口要求服务器支持 STARTTLS，"
                                   "并核对服务器证书。密码保存在系统密钥环中，不写入设置文件。");
+    const QString caNote = QStringLiteral("公司自己的邮件服务器若使用公司自建的证书机构，可在“证书文件”中选择其根证书，"
+                                          "系统信任的证书机构仍然有效。");
     if (!secrets.isPersistent())
         note = QStringLiteral("连接一律加密：端口 465 直接使用 SSL/TLS，其他端口要求服务器支持 STARTTLS，"
                               "并核对服务器证书。本机没有可用的系统密钥环，登录密码只保存到程序退出为止，"
                               "下次发送时需要重新输入。");
-    safety->setText(note);
-    grid->addWidget(safety, 5, 0, 1, 3);
+    safety->setText(note + caNote);
+    grid->addWidget(safety, 7, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -84,10 +108,10 @@ AccountWindow::AccountWindow(AppSettings &settings, SecretStore &secrets, QWidge
     ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
     connect(ok, &QPushButton::clicked, this, [this] {
-        save();
-        accept();
+        if (save())
+            accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -97,6 +121,8 @@ AccountWindow::AccountWindow(AppSettings &settings, SecretStore &secrets, QWidge
     m_password->setText(secrets.read(mailPasswordKey()).value_or(QString()));
     m_server->setText(account.server);
     m_port->setText(account.port);
+    m_login->setText(account.login);
+    m_caFile->setText(account.caFile);
     m_password->installEventFilter(this);
     m_name->setFocus(Qt::OtherFocusReason);
 }
@@ -106,18 +132,49 @@ bool AccountWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_password && event->type() == QEvent::FocusIn) {
         if (const std::optional<QString> host = mailrules::presetHostFor(m_mail->text()))
             m_server->setText(*host);
+        const std::optional<QString> login = mailrules::presetLoginFor(m_mail->text());
+        if (login && text::trimLine(m_login->text()).isEmpty())
+            m_login->setText(*login);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void AccountWindow::save()
+void AccountWindow::chooseCaFile()
 {
-    m_settings.writeMailAccount({m_name->text(), m_mail->text(), m_server->text(), m_port->text()});
+    const QString current = text::trimLine(m_caFile->text());
+    const QString path =
+        m_dialogs.openFile(QStringLiteral("选择证书文件"), current.isEmpty() ? QString() : QFileInfo(current).path(),
+                           QStringLiteral("证书文件 (*.pem *.crt *.cer *.der);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    const QString problem = caFileProblem(path);
+    if (!problem.isEmpty()) {
+        m_dialogs.inform(problem);
+        return;
+    }
+    m_caFile->setText(path);
+}
+
+bool AccountWindow::save()
+{
+    QString caFile = text::trimLine(m_caFile->text());
+    if (!caFile.isEmpty()) {
+        const QString problem = caFileProblem(caFile);
+        if (!problem.isEmpty()) {
+            m_dialogs.inform(problem);
+            m_caFile->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        caFile = QFileInfo(caFile).absoluteFilePath(); // the same file whatever folder the program runs in
+    }
+    m_settings.writeMailAccount(
+        {m_name->text(), m_mail->text(), m_server->text(), m_port->text(), m_login->text(), caFile});
     const QString password = normalisedMailPassword(m_password->text());
     if (password.isEmpty())
         m_secrets.remove(mailPasswordKey());
     else
         m_secrets.write(mailPasswordKey(), password);
+    return true;
 }
 
 FailedMailWindow::FailedMailWindow(QWidget *parent) : QDialog(parent)

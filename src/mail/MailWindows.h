@@ -14,6 +14,7 @@ namespace yw
 {
 
 class AppSettings;
+class Dialogs;
 class SecretStore;
 
 // The key of the mail password in the secret store.
@@ -21,27 +22,34 @@ QString mailPasswordKey();
 // The password as it is kept: all spaces removed, full-width characters made half-width. Letter case is kept.
 QString normalisedMailPassword(const QString &typed);
 
+// Why a file cannot serve as the account's file of further certificate authorities; empty when it can.
+QString caFileProblem(const QString &path);
+
 // "发件箱配置": the sender account. The entries go to the section "mail" of the settings file, the password to the
-// secret store only; both are written by "确定" alone.
+// secret store only; both are written by "确定" alone, and only when the CA file named is usable.
 class AccountWindow : public QDialog
 {
     Q_OBJECT
 public:
-    AccountWindow(AppSettings &settings, SecretStore &secrets, QWidget *parent = nullptr);
+    AccountWindow(AppSettings &settings, SecretStore &secrets, Dialogs &dialogs, QWidget *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void save();
+    bool save();
+    void chooseCaFile();
 
     AppSettings &m_settings;
     SecretStore &m_secrets;
+    Dialogs &m_dialogs;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_mail = nullptr;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_server = nullptr;
     QLineEdit *m_port = nullptr;
+    QLineEdit *m_login = nullptr;
+    QLineEdit *m_caFile = nullptr;
 };
 
 // "提示：": the recipients a job could not reach, with "再次发送" and "不再发送". The sending itself is the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/MailRules.h"
+#include "platform/SmtpClient.h"
 
 #include <QList>
 #include <QString>
@@ -12,8 +13,6 @@
 namespace yw
 {
 
-class SmtpClient;
-
 // Everything one send job needs, copied when it starts so that the editor may change while it runs.
 struct SendJob {
     QList<MailPair> pairs;
@@ -22,6 +21,8 @@ struct SendJob {
     QString senderName;
     QString senderAddress;
     QString password;
+    QString login;  // the login name as configured; empty: the whole sender address
+    QString caFile; // further certificate authorities to trust for this server; empty: the system's alone
     QString server;
     int port = 25;
     QStringList attachments;
@@ -41,6 +42,9 @@ struct SendHooks {
 struct SendReport {
     QList<MailPair> failures;
     bool connectFailed = false;
+    // When a connection failed: why, and the subject of the certificate the server showed, if one was read.
+    SmtpFailure failure = SmtpFailure::None;
+    QString certificateSubject;
 };
 
 namespace sendloop
@@ -54,7 +58,11 @@ inline constexpr int AllFailedPauseMs = 1000;
 // Addresses are checked here once more, whichever way they came: a pair whose address is not usable
 // (mailrules::isUsableAddress) is a failure and never reaches the client, and with such a sender address no
 // connection is made and every pair fails as after a failed connection.
+// The client logs in with mailrules::loginName and is handed the job's CA file when the job names one.
 SendReport run(const SendJob &job, SmtpClient &client, const SendHooks &hooks);
+
+// The message shown after a failed connection: what went wrong, in plain words, and what to do about it.
+QString connectFailureText(const SendJob &job, const SendReport &report);
 } // namespace sendloop
 
 } // namespace yw

@@ -7,7 +7,11 @@
 #include <QFileInfo>
 
 #include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace yw
@@ -42,6 +46,88 @@ struct MimeDeleter {
 };
 using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 
+// What the TLS handshake showed of the server's certificate.
+struct CertificateSeen {
+    QString subject;
+    bool chainFailed = false; // the certificate does not lead to a trusted authority
+};
+
+constexpr int MaxSubjectLength = 200;
+
+// The subject as "CN=...,O=..." with UTF-8 kept; the certificate comes from outside, so only printable characters
+// are kept and the text is bounded.
+QString subjectText(X509 *certificate)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    if (!bio)
+        return {};
+    X509_NAME_print_ex(bio, X509_get_subject_name(certificate), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    const QString raw = QString::fromUtf8(data, qsizetype(std::min<long>(length, 4 * MaxSubjectLength)));
+    BIO_free(bio);
+    QString shown;
+    for (const QChar c : raw) {
+        if (c.isPrint() && shown.size() < MaxSubjectLength)
+            shown += c;
+    }
+    return shown;
+}
+
+int certificateSlot()
+{
+    static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return slot;
+}
+
+// Watches OpenSSL's own verdict on each certificate of the chain without changing it: what it returns is what
+// OpenSSL decided.
+int watchVerification(int preverifyOk, X509_STORE_CTX *store)
+{
+    auto *ssl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    auto *seen =
+        ssl ? static_cast<CertificateSeen *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), certificateSlot())) : nullptr;
+    if (seen) {
+        if (X509 *leaf = X509_STORE_CTX_get0_cert(store))
+            seen->subject = subjectText(leaf);
+        if (!preverifyOk)
+            seen->chainFailed = true;
+    }
+    return preverifyOk;
+}
+
+// Called by libcurl after it has set up the TLS context (verification mode included) and before the handshake.
+CURLcode prepareTlsContext(CURL *, void *sslContext, void *seen)
+{
+    auto *context = static_cast<SSL_CTX *>(sslContext);
+    SSL_CTX_set_ex_data(context, certificateSlot(), seen);
+    SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), watchVerification);
+    return CURLE_OK;
+}
+
+SmtpFailure failureOf(CURLcode code, const CertificateSeen &seen)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return SmtpFailure::HostUnknown;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return SmtpFailure::NoAnswer;
+    case CURLE_USE_SSL_FAILED:
+        return SmtpFailure::NoEncryption;
+    case CURLE_SSL_CONNECT_ERROR:
+        return SmtpFailure::TlsFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return seen.chainFailed ? SmtpFailure::CertificateUntrusted : SmtpFailure::CertificateWrongHost;
+    case CURLE_SSL_CACERT_BADFILE:
+        return SmtpFailure::CaFileUnusable;
+    case CURLE_LOGIN_DENIED:
+        return SmtpFailure::LoginRefused;
+    default:
+        return SmtpFailure::Other;
+    }
+}
+
 void append(Slist &list, const QByteArray &line)
 {
     curl_slist *grown = curl_slist_append(list.get(), line.constData());
@@ -55,6 +141,7 @@ void append(Slist &list, const QByteArray &line)
 struct CurlSmtpClient::Handle {
     CURL *curl = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+    CertificateSeen seen;
     ~Handle()
     {
         if (curl)
@@ -69,6 +156,26 @@ CurlSmtpClient::CurlSmtpClient(const QString &extraCaFile) : m_extraCaFile(extra
 
 CurlSmtpClient::~CurlSmtpClient() = default;
 
+std::optional<QByteArray> CurlSmtpClient::readCaFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCaFileBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(MaxCaFileBytes + 1);
+    if (bytes.size() > MaxCaFileBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.contains("-----BEGIN CERTIFICATE-----"))
+        return bytes;
+    // A DER certificate is one ASN.1 SEQUENCE; TLS libraries read it as PEM with lines of 64 characters.
+    if (bytes.size() < 16 || quint8(bytes.at(0)) != 0x30)
+        return std::nullopt;
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray pem = "-----BEGIN CERTIFICATE-----\n";
+    for (qsizetype i = 0; i < base64.size(); i += 64)
+        pem += base64.mid(i, 64) + '\n';
+    return pem + "-----END CERTIFICATE-----\n";
+}
+
 QString CurlSmtpClient::urlFor(const QString &host, int port)
 {
     const QString scheme = port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp");
@@ -82,6 +189,7 @@ bool CurlSmtpClient::prepare(const QString &host, int port, const QString &user,
     CURL *curl = m_handle->curl = curl_easy_init();
     if (!curl) {
         m_lastError = QStringLiteral("libcurl could not start");
+        m_lastFailure = SmtpFailure::Other;
         return false;
     }
     const QByteArray url = urlFor(host, port).toUtf8();
@@ -97,13 +205,21 @@ bool CurlSmtpClient::prepare(const QString &host, int port, const QString &user,
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, prepareTlsContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &m_handle->seen);
     if (!m_extraCaFile.isEmpty()) {
+        const std::optional<QByteArray> extra = readCaFile(m_extraCaFile);
+        if (!extra) {
+            m_lastError = QStringLiteral("extra CA file not usable");
+            m_lastFailure = SmtpFailure::CaFileUnusable;
+            return false;
+        }
         // The extra CAs join the system's: the bundle handed to libcurl is the system bundle followed by them.
         QByteArray bundle;
         char *systemBundle = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle)
             bundle = readAll(QString::fromLocal8Bit(systemBundle));
-        bundle += '\n' + readAll(m_extraCaFile);
+        bundle += '\n' + *extra;
         curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_COPY};
         curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
@@ -118,19 +234,26 @@ bool CurlSmtpClient::connect(const QString &host, int port, const QString &user,
 {
     disconnect();
     m_lastError.clear();
+    m_lastFailure = SmtpFailure::None;
+    m_certificateSubject.clear();
     if (host.isEmpty() || port <= 0 || port > 65535) {
         m_lastError = QStringLiteral("no server or port");
+        m_lastFailure = SmtpFailure::NoAnswer;
         return false;
     }
-    if (!prepare(host, port, user, password, timeoutMs))
+    if (!prepare(host, port, user, password, timeoutMs)) {
+        m_handle.reset();
         return false;
+    }
     // A NOOP after the greeting, the TLS handshake and the login proves the connection; libcurl keeps it open
     // for the messages that follow on the same handle.
     CURL *curl = m_handle->curl;
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
     const CURLcode result = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    m_certificateSubject = m_handle->seen.subject;
     if (result != CURLE_OK) {
+        m_lastFailure = failureOf(result, m_handle->seen);
         m_lastError = QString::fromUtf8(curl_easy_strerror(result));
         if (m_handle->error[0])
             m_lastError += QStringLiteral(": ") + QString::fromUtf8(m_handle->error);

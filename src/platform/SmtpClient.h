@@ -5,6 +5,21 @@
 namespace yw
 {
 
+// Why a connection could not be made, as far as the client can tell.
+enum class SmtpFailure {
+    None,
+    HostUnknown,          // the server's name does not resolve
+    NoAnswer,             // nothing answers at that host and port, or it answers too late
+    NoEncryption,         // the server offers no STARTTLS
+    TlsFailed,            // the TLS handshake failed (for example TLS spoken to a plain port or the reverse)
+    CertificateUntrusted, // the certificate is not signed by a trusted authority
+    CertificateWrongHost, // a trusted certificate, but issued for another host name
+    CaFileUnusable,       // the extra authority file cannot be read or holds no certificate
+    LoginRefused,         // the server refused the login name or the password
+    SenderUnusable,       // the sender address is not one we send from (decided before any connection)
+    Other,
+};
+
 // What the bulk-mail send loop needs of an SMTP client. One object carries one connection at a time.
 class SmtpClient
 {
@@ -24,6 +39,15 @@ public:
                          const QString &sender) = 0;
     virtual void clearAttachments() = 0;
     virtual void disconnect() = 0;
+
+    // A file of further certificate authorities (PEM or DER) trusted beside the system's, for the connections
+    // that follow. Clients that cannot use one ignore it.
+    virtual void setExtraCaFile(const QString &path) { (void)path; }
+    // Why the last connect failed; None after a successful one.
+    virtual SmtpFailure lastFailure() const { return SmtpFailure::Other; }
+    // The subject of the certificate the server showed on the last connect, when it could be read (plain text,
+    // bounded); empty otherwise.
+    virtual QString certificateSubject() const { return {}; }
 };
 
 } // namespace yw

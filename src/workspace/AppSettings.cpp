@@ -373,8 +373,8 @@ MailAccount AppSettings::readMailAccount() const
     if (!ini)
         return {};
     auto entry = [&](const QString &name) { return ini->value(MailSection, name).value_or(QString()); };
-    return {entry(QStringLiteral("name")), entry(QStringLiteral("mail")), entry(QStringLiteral("Servers")),
-            entry(QStringLiteral("Port"))};
+    return {entry(QStringLiteral("name")), entry(QStringLiteral("mail")),      entry(QStringLiteral("Servers")),
+            entry(QStringLiteral("Port")), entry(QStringLiteral("LoginName")), entry(QStringLiteral("CaFile"))};
 }
 
 void AppSettings::writeMailAccount(const MailAccount &account)
@@ -388,6 +388,8 @@ void AppSettings::writeMailAccount(const MailAccount &account)
                      {QStringLiteral("mail"), text::toHalfWidth(text::trimLine(account.mail).toLower())},
                      {QStringLiteral("Servers"), text::removeAllSpaces(account.server)},
                      {QStringLiteral("Port"), port},
+                     {QStringLiteral("LoginName"), text::trimLine(account.login)},
+                     {QStringLiteral("CaFile"), text::trimLine(account.caFile)},
                  });
 }
 

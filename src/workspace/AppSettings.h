@@ -35,6 +35,8 @@ struct MailAccount {
     QString mail;
     QString server;
     QString port;
+    QString login;  // the login name; empty: the whole address
+    QString caFile; // a file of further certificate authorities for the server; empty: the system's alone
 };
 
 // The settings file "SET.DLL": a GBK INI file with private-profile semantics. Every read and every write goes to

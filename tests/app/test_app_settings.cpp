@@ -1,5 +1,5 @@
-#include "workspace/AppSettings.h"
 #include "platform/GbkCodec.h"
+#include "workspace/AppSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,15 +176,19 @@ TEST_F(AppSettingsTest, DatabaseFolderKeepsItsPlaceOnTheRunDrive)
 TEST_F(AppSettingsTest, MailAccountIsNormalisedWhenWritten)
 {
     settings.writeMailAccount({u"\u3000 张 三 "_s, u" Zhang.San@\uFF31\uFF31.COM\u3000"_s, u" smtp.\u3000qq .com"_s,
-                               u" \uFF14\uFF16\uFF15 "_s});
+                               u" \uFF14\uFF16\uFF15 "_s, u" zhang.san "_s, u" /home/张三/公司 根证书.pem "_s});
     const MailAccount stored = settings.readMailAccount();
     EXPECT_EQ(stored.name, "张 三");
     EXPECT_EQ(stored.mail, "zhang.san@qq.com");
     EXPECT_EQ(stored.server, "smtp.qq.com");
     EXPECT_EQ(stored.port, "465");
+    EXPECT_EQ(stored.login, "zhang.san");
+    EXPECT_EQ(stored.caFile, "/home/张三/公司 根证书.pem");
 
-    settings.writeMailAccount({"张三", "a@b.c", "smtp.b.c", u" \u3000"_s});
+    settings.writeMailAccount({"张三", "a@b.c", "smtp.b.c", u" \u3000"_s, {}, {}});
     EXPECT_EQ(settings.readMailAccount().port, "25");
+    EXPECT_EQ(settings.readMailAccount().login, QString());
+    EXPECT_EQ(settings.readMailAccount().caFile, QString());
 }
 
 TEST(AppSettingsFolders, SettingsFolderBesideTheProgram)

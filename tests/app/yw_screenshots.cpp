@@ -494,8 +494,9 @@ int main(int argc, char *argv[])
             MainWindowHarness::clickBox(option);
         auto *panel = w.findChild<MailPanel *>(QStringLiteral("邮件编辑外形框"));
         panel->setSecretStore(std::make_unique<MemorySecretStore>());
-        h.settings().writeMailAccount({QStringLiteral("王小明"), QStringLiteral("wangxm@163.com"),
-                                       QStringLiteral("smtp.163.com"), QStringLiteral("465")});
+        h.settings().writeMailAccount(
+            {QStringLiteral("王小明"), QStringLiteral("wangxm@163.com"), QStringLiteral("smtp.163.com"),
+             QStringLiteral("465"), QStringLiteral("wangxm@163.com"), QStringLiteral("/home/wangxm/公司根证书.pem")});
         panel->addRecipients({{QStringLiteral("张伟"), QStringLiteral("zhangwei@qq.com")},
                               {QStringLiteral("李娜"), QStringLiteral("lina@126.com")},
                               {QStringLiteral("老同学"), QStringLiteral("classmate@sina.com")}});

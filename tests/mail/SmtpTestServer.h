@@ -37,9 +37,14 @@ public:
     }
     static QString caFile() { return certFolder() + QStringLiteral("/ca.pem"); }
 
+    // The CA the "rogue" certificate comes from, which the client does not know unless told.
+    static QString rogueCaFile() { return certFolder() + QStringLiteral("/rogueca.pem"); }
+
     // cert: "good", "wronghost" or "rogue" (see smtp_server.py).
     // port 0: any free port. A fixed port that cannot be had leaves port() at 0.
-    explicit SmtpTestServer(Mode mode = Mode::StartTls, const QString &cert = QStringLiteral("good"), int port = 0)
+    // login: the only login name the server accepts (with password()).
+    explicit SmtpTestServer(Mode mode = Mode::StartTls, const QString &cert = QStringLiteral("good"), int port = 0,
+                            const QString &login = user())
     {
         const QString certs = certFolder();
         QStringList args{QStringLiteral(YW_SMTP_SERVER),
@@ -48,7 +53,7 @@ public:
                          QStringLiteral("--reject-file"),
                          rejectPath(),
                          QStringLiteral("--user"),
-                         user(),
+                         login,
                          QStringLiteral("--password"),
                          password(),
                          QStringLiteral("--port"),
@@ -89,7 +94,8 @@ public:
     }
 
     int port() const { return m_port; }
-    static QString user() { return QStringLiteral("sender"); }
+    // The sender address, which is also the login the server accepts unless told otherwise.
+    static QString user() { return QStringLiteral("sender@example.com"); }
     static QString password() { return QStringLiteral("s3cret-pw"); }
 
     // Addresses to refuse at RCPT from now on.

@@ -148,7 +148,8 @@ def main():
         log.write(event="auth", conn=server.conn_id, mechanism=mechanism,
                   user=auth_data.login.decode() if isinstance(auth_data, LoginPassword) else None, ok=ok,
                   tls=session.ssl is not None or server.transport.get_extra_info("ssl_object") is not None)
-        return AuthResult(success=ok)
+        # handled=False: aiosmtpd then answers a refused login with 535 itself instead of leaving the client waiting.
+        return AuthResult(success=ok, handled=False)
 
     kwargs = dict(authenticator=authenticator, auth_required=True, hostname="yw-test")
     if args.mode == "starttls":

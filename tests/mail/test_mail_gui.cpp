@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -150,8 +151,11 @@ protected:
     void configureAccount(int port)
     {
         h.settings().writeMailAccount({QStringLiteral("王小明"),
-                                       SmtpTestServer::user() + QStringLiteral("@example.com"),
-                                       QStringLiteral("127.0.0.1"), QString::number(port)});
+                                       SmtpTestServer::user(),
+                                       QStringLiteral("127.0.0.1"),
+                                       QString::number(port),
+                                       {},
+                                       {}});
         secrets->write(QStringLiteral("mail-password"), SmtpTestServer::password());
         panel()->sender().setClientFactory([] { return std::make_unique<CurlSmtpClient>(SmtpTestServer::caFile()); });
         panel()->sender().setWaiter([](int) {});
@@ -369,7 +373,7 @@ TEST_F(MailGui, AttachmentsShowSizesAndCanBeRemoved)
 
 TEST_F(MailGui, BodyTemplatesComeFromDoubleAndRightClick)
 {
-    h.settings().writeMailAccount({QStringLiteral("王小明"), QStringLiteral("wang@x.cn"), {}, {}});
+    h.settings().writeMailAccount({QStringLiteral("王小明"), QStringLiteral("wang@x.cn"), {}, {}, {}, {}});
     enterMailMode();
     auto *body = w<QPlainTextEdit>("邮件正文超级编辑框");
     QTest::mouseDClick(body->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -486,33 +490,136 @@ TEST_F(MailGui, FailedRecipientsCanBeDeletedAndSentAgain)
     EXPECT_EQ(server.messages().last().value("body").toString(), QStringLiteral("友2，您好！"));
 }
 
+// A failed connection names its cause before the outcome; "%1" in a message stands for the port used.
 TEST_F(MailGui, NothingSentGivesMessagesAndNoFailedWindow)
 {
     struct Case {
         const char *what;
         bool listening;
-        QStringList messages;
+        const char *cert;
+        const char *password;
+        const char *connectMessage; // empty: the connection succeeds
     };
     const Case cases[] = {
-        {"every recipient refused", true, {"所有邮件均未发送成功，请通过其他方式联系收件人。"}},
-        {"closed port",
-         false,
-         {"连接发信服务器失败，请检查网络及配置是否正确。", "所有邮件均未发送成功，请通过其他方式联系收件人。"}},
+        {"every recipient refused", true, "good", "s3cret-pw", ""},
+        {"closed port", false, "good", "s3cret-pw",
+         "发信服务器“127.0.0.1”的 %1 端口没有应答。请检查端口号是否正确（常用 465 或 587），"
+         "以及网络或防火墙是否拦截了这个端口。"},
+        {"login refused", true, "good", "wrong-pw",
+         "发信服务器拒绝了登录（登录名：sender@example.com）。请检查邮箱地址、登录名和密码。"
+         "QQ、163 等邮箱须先在邮箱网页的设置中开启 SMTP 服务，并用服务商为邮件程序生成的“授权码”代替网页登录密码。"},
+        {"certificate of an unknown authority", true, "rogue", "s3cret-pw",
+         "发信服务器“127.0.0.1”出示的证书不受信任（证书签发给：CN=rogue）。为保护您的密码，程序没有登录。"
+         "如果这是公司自己的邮件服务器，请向管理员索取公司的根证书文件，在发件箱配置的“证书文件”一栏选择它。"},
     };
     enterMailMode();
     compose(3);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        SmtpTestServer server;
+        SmtpTestServer server(SmtpTestServer::Mode::StartTls, QString::fromUtf8(c.cert));
         server.reject({"r1@example.com", "r2@example.com", "r3@example.com"});
-        configureAccount(c.listening ? server.port() : SmtpTestServer::closedPort());
+        const int port = c.listening ? server.port() : SmtpTestServer::closedPort();
+        configureAccount(port);
+        secrets->write(QStringLiteral("mail-password"), QString::fromUtf8(c.password));
+        QStringList expected;
+        const QString connectMessage = QString::fromUtf8(c.connectMessage);
+        if (!connectMessage.isEmpty())
+            expected << (connectMessage.contains(QStringLiteral("%1")) ? connectMessage.arg(port) : connectMessage);
+        expected << QStringLiteral("所有邮件均未发送成功，请通过其他方式联系收件人。");
         h.dialogs.clearRecords();
         ASSERT_TRUE(sendAndWait());
-        EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == c.messages; }));
+        EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == expected; }))
+            << h.dialogs.texts().join('|').toStdString();
         settle();
         EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("提示：")), nullptr);
         EXPECT_EQ(w<QLabel>("邮件发送过程标签")->text(), QString());
     }
+}
+
+// The login name and the company's CA file are chosen in the account window, kept with the account and shown
+// again; with them the program reaches a server that wants a short login and shows a certificate of that CA.
+TEST_F(MailGui, AccountWindowKeepsTheLoginNameAndTheCaFile)
+{
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls, QStringLiteral("rogue"), 0, QStringLiteral("sender"));
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("说明.txt"));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no certificate here\n");
+    }
+    enterMailMode();
+    panel()->sender().setWaiter([](int) {}); // the program's own client factory: system CAs plus the account's file
+
+    auto openWindow = [&]() -> QWidget * {
+        w<QPushButton>("发件配置按钮")->click();
+        QWidget *window = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (window = MainWindowHarness::topLevel(QStringLiteral("发件箱配置"))); }));
+        if (window) {
+            EXPECT_TRUE(MainWindowHarness::activate(window));
+        }
+        return window;
+    };
+    QWidget *window = openWindow();
+    ASSERT_TRUE(window);
+    auto field = [&](const char *name) { return window->findChild<QLineEdit *>(QString::fromUtf8(name)); };
+    auto *choose = window->findChild<QPushButton *>(QStringLiteral("选择证书按钮"));
+    ASSERT_TRUE(choose && field("登录名编辑框") && field("证书文件编辑框"));
+
+    // A provider whose accounts log in without the domain fills the login name.
+    field("邮箱编辑框")->setText(QStringLiteral("13800000000@139.com"));
+    field("邮密编辑框")->setFocus();
+    EXPECT_TRUE(waitFor([&] { return field("登录名编辑框")->text() == QStringLiteral("13800000000"); }));
+
+    field("称谓编辑框")->setText(QStringLiteral("王小明"));
+    field("邮箱编辑框")->setText(SmtpTestServer::user());
+    field("登录名编辑框")->setText(QStringLiteral("sender"));
+    field("邮密编辑框")->setText(SmtpTestServer::password());
+    field("邮服编辑框")->setText(QStringLiteral("127.0.0.1"));
+    field("端口编辑框")->setText(QString::number(server.port()));
+
+    // A file without a certificate is refused with a message; the CA file is then chosen.
+    h.dialogs.fileNames.push_back(junk);
+    choose->click();
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.contains(QStringLiteral("不是可用的证书文件")));
+    EXPECT_EQ(field("证书文件编辑框")->text(), QString());
+    h.dialogs.fileNames.push_back(SmtpTestServer::rogueCaFile());
+    choose->click();
+    EXPECT_EQ(field("证书文件编辑框")->text(), SmtpTestServer::rogueCaFile());
+    ASSERT_EQ(h.dialogs.fileDialogs.size(), 2u);
+    EXPECT_EQ(h.dialogs.fileDialogs[0].kind, QStringLiteral("open"));
+
+    // A typed name of a file that is not there keeps the window open.
+    field("证书文件编辑框")->setText(dir.filePath(QStringLiteral("missing.pem")));
+    auto *ok = window->findChild<QPushButton *>(QStringLiteral("发件配置确定按钮"));
+    ok->click();
+    ASSERT_EQ(h.dialogs.messages.size(), 2u);
+    EXPECT_TRUE(h.dialogs.messages[1].text.contains(QStringLiteral("找不到证书文件")));
+    EXPECT_TRUE(window->isVisible());
+    field("证书文件编辑框")->setText(SmtpTestServer::rogueCaFile());
+    ok->click();
+    EXPECT_TRUE(waitFor([&] { return !MainWindowHarness::topLevel(QStringLiteral("发件箱配置")); }));
+
+    const MailAccount account = h.settings().readMailAccount();
+    EXPECT_EQ(account.login, QStringLiteral("sender"));
+    EXPECT_EQ(account.caFile, SmtpTestServer::rogueCaFile());
+
+    window = openWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(field("登录名编辑框")->text(), QStringLiteral("sender"));
+    EXPECT_EQ(field("证书文件编辑框")->text(), SmtpTestServer::rogueCaFile());
+    window->findChild<QPushButton *>(QStringLiteral("发件配置取消按钮"))->click();
+    EXPECT_TRUE(waitFor([&] { return !MainWindowHarness::topLevel(QStringLiteral("发件箱配置")); }));
+
+    h.dialogs.clearRecords();
+    compose(1);
+    ASSERT_TRUE(sendAndWait());
+    EXPECT_TRUE(waitFor([&] { return h.dialogs.texts() == QStringList{"邮件已全部发送完毕"}; }))
+        << h.dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(server.recipients(), QStringList{"r1@example.com"});
+    ASSERT_EQ(server.events("auth").size(), 1);
+    EXPECT_EQ(server.events("auth")[0].value("user").toString(), QStringLiteral("sender"));
 }
 
 TEST_F(MailGui, WithoutAKeychainThePasswordIsAskedOncePerRun)

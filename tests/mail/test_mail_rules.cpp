@@ -5,7 +5,9 @@
 #include "platform/SecretStore.h"
 
 #include <QSet>
+
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace yw;
 using namespace yw::mailrules;
@@ -116,7 +118,14 @@ TEST(MailRules, StartChecksAndAccountValues)
                                                   {"abc", 0},   {"25.7", 25},   {"99999", 0}};
     for (const auto &[text, port] : ports)
         EXPECT_EQ(portNumber(QString::fromUtf8(text)), port) << text;
-    EXPECT_EQ(loginName("wang.xiao@163.com"), QStringLiteral("wang.xiao"));
+    // The whole address unless a login name is configured.
+    const std::tuple<const char *, const char *, const char *> logins[] = {
+        {"wang.xiao@163.com", "", "wang.xiao@163.com"},
+        {"wang.xiao@163.com", "  ", "wang.xiao@163.com"},
+        {"wang.xiao@company.cn", " wxiao ", "wxiao"},
+    };
+    for (const auto &[address, configured, login] : logins)
+        EXPECT_EQ(loginName(QString::fromUtf8(address), QString::fromUtf8(configured)), QString::fromUtf8(login));
     EXPECT_EQ(CurlSmtpClient::urlFor("smtp.qq.com", 465), QStringLiteral("smtps://smtp.qq.com:465"));
     EXPECT_EQ(CurlSmtpClient::urlFor("smtp.qq.com", 587), QStringLiteral("smtp://smtp.qq.com:587"));
 }
@@ -134,6 +143,9 @@ TEST(MailRules, DomainPresets)
     EXPECT_EQ(presetHostFor("someone@QQ.com"), std::nullopt); // compared exactly
     EXPECT_EQ(presetHostFor("someone@example.org"), std::nullopt);
     EXPECT_EQ(presetHostFor("no-at-sign"), std::nullopt);
+    EXPECT_EQ(presetLoginFor(" 1380000＠139.com"), QStringLiteral("1380000"));
+    EXPECT_EQ(presetLoginFor("someone@qq.com"), std::nullopt);
+    EXPECT_EQ(presetLoginFor("someone@example.org"), std::nullopt);
 }
 
 TEST(MailHeaders, EncodedWordsAndParameters)

@@ -36,7 +36,7 @@ SendJob jobFor(int port, int count, const QString &body = mailrules::Placeholder
     job.subject = QStringLiteral("年终问候");
     job.body = body;
     job.senderName = QStringLiteral("王小明");
-    job.senderAddress = SmtpTestServer::user() + QStringLiteral("@example.com");
+    job.senderAddress = SmtpTestServer::user();
     job.password = SmtpTestServer::password();
     job.server = QStringLiteral("127.0.0.1");
     job.port = port;
@@ -160,7 +160,7 @@ TEST(MailSmtp, EveryMessageRefusedWaitsASecondBeforeTheOutcome)
 }
 
 // Every way a connection must not come about: nothing is sent, a password only ever travels inside TLS to a
-// server whose certificate checked, and every recipient counts as failed.
+// server whose certificate checked, every recipient counts as failed, and the report says why.
 TEST(MailSmtp, UnsafeOrUnreachableServersAreRefusedBeforeAnyMessage)
 {
     struct Case {
@@ -170,13 +170,21 @@ TEST(MailSmtp, UnsafeOrUnreachableServersAreRefusedBeforeAnyMessage)
         bool listening;
         const char *password;
         int expectedLogins; // logins the server saw
+        SmtpFailure failure;
+        const char *subject; // of the certificate named in the report
+        const char *host = "127.0.0.1";
     };
     const Case cases[] = {
-        {"closed port", SmtpTestServer::Mode::StartTls, "good", false, nullptr, 0},
-        {"server without TLS", SmtpTestServer::Mode::Plain, "good", true, nullptr, 0},
-        {"certificate for another host", SmtpTestServer::Mode::StartTls, "wronghost", true, nullptr, 0},
-        {"certificate of an unknown CA", SmtpTestServer::Mode::StartTls, "rogue", true, nullptr, 0},
-        {"wrong password", SmtpTestServer::Mode::StartTls, "good", true, "not-the-password", 1},
+        {"closed port", SmtpTestServer::Mode::StartTls, "good", false, nullptr, 0, SmtpFailure::NoAnswer, ""},
+        {"server without TLS", SmtpTestServer::Mode::Plain, "good", true, nullptr, 0, SmtpFailure::NoEncryption, ""},
+        {"certificate for another host", SmtpTestServer::Mode::StartTls, "wronghost", true, nullptr, 0,
+         SmtpFailure::CertificateWrongHost, "CN=wronghost"},
+        {"certificate of an unknown CA", SmtpTestServer::Mode::StartTls, "rogue", true, nullptr, 0,
+         SmtpFailure::CertificateUntrusted, "CN=rogue"},
+        {"wrong password", SmtpTestServer::Mode::StartTls, "good", true, "not-the-password", 1,
+         SmtpFailure::LoginRefused, "CN=good"},
+        {"host name that does not resolve", SmtpTestServer::Mode::StartTls, "good", true, nullptr, 0,
+         SmtpFailure::HostUnknown, "", "nosuchhost.invalid"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +192,13 @@ TEST(MailSmtp, UnsafeOrUnreachableServersAreRefusedBeforeAnyMessage)
         CurlSmtpClient client(SmtpTestServer::caFile());
         Recorder recorder;
         SendJob job = jobFor(c.listening ? server.port() : SmtpTestServer::closedPort(), 3);
+        job.server = QString::fromUtf8(c.host);
         if (c.password)
             job.password = QString::fromUtf8(c.password);
         const SendReport report = sendloop::run(job, client, recorder.hooks());
         EXPECT_TRUE(report.connectFailed);
+        EXPECT_EQ(report.failure, c.failure) << client.lastError().toStdString();
+        EXPECT_EQ(report.certificateSubject, QString::fromUtf8(c.subject));
         EXPECT_EQ(recorder.connectFailures, 1);
         EXPECT_EQ(report.failures, job.pairs);
         EXPECT_EQ(recorder.waits, (QList<int>{1000}));
@@ -197,6 +208,83 @@ TEST(MailSmtp, UnsafeOrUnreachableServersAreRefusedBeforeAnyMessage)
         for (const QJsonObject &login : logins)
             EXPECT_TRUE(login.value("tls").toBool());
         EXPECT_FALSE(client.lastError().isEmpty());
+    }
+}
+
+// The server accepts one login name; the client offers the whole sender address unless the account names another.
+TEST(MailSmtp, TheWholeAddressIsTheLoginUnlessALoginNameIsConfigured)
+{
+    struct Case {
+        const char *serverLogin;
+        const char *configured;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"sender@example.com", "", true},
+        {"sender", " sender ", true},
+        {"sender", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serverLogin + std::string(" / ") + c.configured);
+        SmtpTestServer server(SmtpTestServer::Mode::StartTls, QStringLiteral("good"), 0,
+                              QString::fromUtf8(c.serverLogin));
+        CurlSmtpClient client(SmtpTestServer::caFile());
+        Recorder recorder;
+        SendJob job = jobFor(server.port(), 1);
+        job.login = QString::fromUtf8(c.configured);
+        const SendReport report = sendloop::run(job, client, recorder.hooks());
+        EXPECT_EQ(report.connectFailed, !c.connects);
+        EXPECT_EQ(report.failure, c.connects ? SmtpFailure::None : SmtpFailure::LoginRefused);
+        EXPECT_EQ(server.messages().size(), c.connects ? 1 : 0);
+        const QList<QJsonObject> logins = server.events("auth");
+        ASSERT_EQ(logins.size(), 1);
+        const QString offered = c.configured[0] ? QStringLiteral("sender") : SmtpTestServer::user();
+        EXPECT_EQ(logins[0].value("user").toString(), offered);
+    }
+}
+
+// A company server whose certificate comes from the company's own authority: the job's CA file (PEM, or a single
+// DER certificate) is trusted beside the system's; a file that holds no certificate fails before any login.
+TEST(MailSmtp, TheCaFileOfTheJobLetsTheCompanyServerBeTrusted)
+{
+    QTemporaryDir dir;
+    QFile pemFile(SmtpTestServer::rogueCaFile());
+    ASSERT_TRUE(pemFile.open(QIODevice::ReadOnly));
+    const QByteArray pem = pemFile.readAll();
+    QByteArray base64;
+    for (const QByteArray &line : pem.split('\n'))
+        if (!line.startsWith("-----"))
+            base64 += line.trimmed();
+    const QString derPath = dir.filePath(QStringLiteral("公司根证书.cer"));
+    const QString junkPath = dir.filePath(QStringLiteral("junk.pem"));
+    for (const auto &[path, bytes] :
+         {std::pair{derPath, QByteArray::fromBase64(base64)}, std::pair{junkPath, QByteArray("not a certificate\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    struct Case {
+        QString caFile;
+        SmtpFailure failure;
+    };
+    const Case cases[] = {
+        {SmtpTestServer::rogueCaFile(), SmtpFailure::None},
+        {derPath, SmtpFailure::None},
+        {junkPath, SmtpFailure::CaFileUnusable},
+        {dir.filePath(QStringLiteral("missing.pem")), SmtpFailure::CaFileUnusable},
+        {QString(), SmtpFailure::CertificateUntrusted},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caFile.toStdString());
+        SmtpTestServer server(SmtpTestServer::Mode::StartTls, QStringLiteral("rogue"));
+        CurlSmtpClient client; // as the program makes it: the system's authorities only
+        Recorder recorder;
+        SendJob job = jobFor(server.port(), 1);
+        job.caFile = c.caFile;
+        const SendReport report = sendloop::run(job, client, recorder.hooks());
+        EXPECT_EQ(report.failure, c.failure) << client.lastError().toStdString();
+        EXPECT_EQ(server.messages().size(), c.failure == SmtpFailure::None ? 1 : 0);
+        EXPECT_EQ(server.events("auth").size(), c.failure == SmtpFailure::None ? 1 : 0);
     }
 }
 
