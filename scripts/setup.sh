@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
-    libsqlcipher-dev libargon2-dev libicu-dev libcurl4-openssl-dev
-    libminizip-dev libpugixml-dev libgsf-1-dev libxlsxwriter-dev libzip-dev
+    libsqlcipher-dev libargon2-dev libicu-dev libcurl4-openssl-dev libssl-dev
+    libminizip-dev libpugixml-dev libgsf-1-dev libxml2-dev libxlsxwriter-dev libzip-dev
     libglib2.0-dev
     qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
