@@ -246,13 +246,14 @@ TEST_F(ShellGui, OpeningWithoutARegisteredProgramSaysSo)
         EXPECT_EQ(s(h.dialogs.lastText()), s(c.told));
     }
 
+    // The help needs no program of the desktop at all: it is read in a window of the program.
     h.dialogs.clearRecords();
     h.shell.openOutcome = OpenOutcome::NoProgram;
+    const qsizetype opened = h.shell.openedFiles.size();
     h.action(QStringLiteral("使用帮助"))->trigger();
-    ASSERT_EQ(h.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(h.dialogs.lastText().startsWith(QStringLiteral("没有可以打开此类文件的程序，请安装一个网页浏览器")))
-        << s(h.dialogs.lastText());
-    EXPECT_TRUE(h.dialogs.lastText().contains(h.shell.openedFiles.last())) << s(h.dialogs.lastText());
+    EXPECT_TRUE(h.dialogs.messages.empty()) << s(h.dialogs.lastText());
+    EXPECT_EQ(h.shell.openedFiles.size(), opened);
+    EXPECT_TRUE(MainWindowHarness::topLevel(QStringLiteral("我的缘网簿使用帮助")));
 }
 
 // "打开方式" lists the programs registered for the file's type with "其他程序…" last; a listed program opens the
