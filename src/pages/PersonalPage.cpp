@@ -108,9 +108,16 @@ void PersonalPage::build()
     // The birthday: text and calendar switch while viewing, date box and lunar echo while editing.
     auto *birthdayFrame = new QFrame;
     birthdayFrame->setObjectName(QStringLiteral("生日常显外形框"));
-    auto *birthday = new QHBoxLayout(birthdayFrame);
-    birthday->setContentsMargins(0, 0, 0, 0);
+    // Two lines, so that the date with its lunar form in words is shown whole beside the choices.
+    auto *birthdayLines = new QVBoxLayout(birthdayFrame);
+    birthdayLines->setContentsMargins(0, 0, 0, 0);
+    birthdayLines->setSpacing(2);
+    auto *birthday = new QHBoxLayout;
     birthday->setSpacing(4);
+    auto *birthdayShown = new QHBoxLayout;
+    birthdayShown->setSpacing(4);
+    birthdayLines->addLayout(birthday);
+    birthdayLines->addLayout(birthdayShown);
     m_calendarCaption = PageWidgets::label({}, QStringLiteral("公历农历标签"));
     m_calendarSpinner = new SpinButtons(QStringLiteral("公历农历调节器"));
     m_calendarSpinner->makeChoice(Solar, Lunar);
@@ -127,7 +134,7 @@ void PersonalPage::build()
     m_lunarBackground = new QLabel;
     m_lunarBackground->setObjectName(QStringLiteral("农历底色标签"));
     // A label sizes itself by its own text, so the background is given room for the echo it carries.
-    m_lunarBackground->setMinimumSize(170, 22);
+    m_lunarBackground->setMinimumSize(240, 22);
     m_lunarBackground->setAutoFillBackground(true);
     QPalette lunarPalette = m_lunarBackground->palette();
     lunarPalette.setColor(QPalette::Window, QColor(0xFF, 0xF6, 0xD5));
@@ -141,11 +148,12 @@ void PersonalPage::build()
     lunarLayout->addWidget(m_lunarEcho);
     birthday->addWidget(m_calendarCaption);
     birthday->addWidget(m_calendarSpinner);
-    birthday->addWidget(m_birthdayText);
     birthday->addWidget(m_exact);
     birthday->addWidget(m_birthdayBox);
-    birthday->addWidget(m_lunarBackground);
     birthday->addStretch(1);
+    birthdayShown->addWidget(m_birthdayText);
+    birthdayShown->addWidget(m_lunarBackground);
+    birthdayShown->addStretch(1);
 
     m_zodiac = PageWidgets::lineBox(QStringLiteral("生肖编辑框"), {});
     m_zodiac->setReadOnly(true);

@@ -17,6 +17,9 @@
 #include "support/WaitFor.h"
 #include "tree/ChildList.h"
 #include "tree/TreeStore.h"
+#include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
+#include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 #include "workspace/MainPage.h"
 
@@ -27,6 +30,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -204,6 +209,31 @@ bool printPictures(MainWindow &w, const QString &out)
     }
     page->setPrinting(std::make_unique<QtPrinting>());
     return ok;
+}
+
+// A message the scripted dialogs recorded, drawn as the program's message boxes draw it.
+QPixmap messageBox(const ScriptedDialogs::Message &message)
+{
+    const QMessageBox::Icon icon = message.icon == MessageIcon::Question  ? QMessageBox::Question
+                                   : message.icon == MessageIcon::Stop    ? QMessageBox::Critical
+                                   : message.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                   : message.icon == MessageIcon::None    ? QMessageBox::NoIcon
+                                                                          : QMessageBox::Information;
+    const bool question = message.buttons != MessageButtons::Ok;
+    QMessageBox box(icon, message.title, message.text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    if (question) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        if (message.buttons == MessageButtons::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
+    } else {
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    }
+    box.show();
+    waitFor([&] { return box.isVisible(); });
+    settle();
+    return box.grab();
 }
 
 } // namespace
@@ -528,8 +558,10 @@ int main(int argc, char *argv[])
             birthday->setDate(QDate(1990, 10, 3));
         settle();
         ok &= save(w.grab(), out, QStringLiteral("personal-lunar"));
-        if (auto *cancel = w.findChild<QPushButton *>(QStringLiteral("个人信息取消按钮")))
-            cancel->click();
+        // Saved: the birthday shown with its Chinese lunar form and the labelled 公历/农历 choice.
+        modify->click();
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("personal-birthday"));
     }
     w.openPageHelp();
     if (QWidget *help = MainWindowHarness::topLevel(QStringLiteral("我的缘网簿使用帮助"))) {
@@ -539,6 +571,59 @@ int main(int argc, char *argv[])
         help->close();
     } else {
         ok = false;
+    }
+
+    // The question before a branch of several items goes, and the words of a database that will not open, as
+    // the message boxes show them.
+    {
+        // A group of three classmates under "我", the file opened again so that the tree shows it.
+        {
+            PersonStore &store = w.store();
+            TreeStore records(store);
+            const int first = records.allocateItemNumber();
+            records.addRecord(first, QStringLiteral("同学"), Gender::Group);
+            const char16_t *names[] = {u"李雷", u"韩梅梅", u"林涛"};
+            std::vector<int> classmates;
+            for (int i = 0; i < 3; ++i) {
+                records.addRecord(first + 1 + i, QString::fromUtf16(names[i]), i == 1 ? Gender::Female : Gender::Male);
+                classmates.push_back(first + 1 + i);
+            }
+            records.writeChildren(first, childlist::encode(classmates));
+            if (const auto me = records.record(1))
+                records.writeChildren(1, childlist::append(me->children, first));
+            h.dialogs.fileNames.push_back(w.state().databasePath);
+            w.openDatabase();
+            waitFor([&] { return w.state().databaseOpen; });
+            settle();
+        }
+        w.showPage(Page::General);
+        RelationTreeWidget *tree = w.treeModel()->mainTree();
+        QTreeWidgetItem *me = tree->topLevelItem(0);
+        QTreeWidgetItem *group = nullptr;
+        if (me) {
+            me->setExpanded(true);
+            settle();
+        }
+        for (int i = 0; me && i < me->childCount() && !group; ++i)
+            if (me->child(i)->text(0) == QStringLiteral("同学"))
+                group = me->child(i);
+        if (group) {
+            tree->setCurrentItem(group);
+            h.dialogs.clearRecords();
+            h.dialogs.messageAnswers.push_back(MessageAnswer::No);
+            w.treeEditor()->deleteBranch();
+            if (!h.dialogs.messages.empty())
+                ok &= save(messageBox(h.dialogs.messages.back()), out, QStringLiteral("delete-question"));
+        }
+        const QString damaged = h.dataPath(QStringLiteral("损坏的示例.edb"));
+        QFile::copy(w.state().databasePath, damaged);
+        QFile cut(damaged);
+        cut.resize(cut.size() - 1000);
+        h.dialogs.clearRecords();
+        h.dialogs.fileNames.push_back(damaged);
+        w.openDatabase();
+        if (!h.dialogs.messages.empty())
+            ok &= save(messageBox(h.dialogs.messages.back()), out, QStringLiteral("open-damaged"));
     }
 
     AboutWindow about(&w);
