@@ -1,5 +1,7 @@
 #include "app/AboutWindow.h"
 
+#include "app/CommandLine.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -24,7 +26,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     title->setFont(big);
     auto *version = new QLabel;
     version->setObjectName(QStringLiteral("软件版本标签"));
-    version->setText(QStringLiteral("V2.5"));
+    version->setText(QStringLiteral("V") + CommandLine::version());
     auto *ok = new QPushButton(QStringLiteral("确定"));
     ok->setObjectName(QStringLiteral("关于按钮"));
     ok->setDefault(true);

@@ -107,7 +107,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 {
     initResources();
     setObjectName(QStringLiteral("主窗口"));
-    setWindowTitle(QStringLiteral("我的缘网簿 V2.5"));
+    setWindowTitle(QStringLiteral("我的缘网簿 V") + CommandLine::version());
     setWindowIcon(QIcon(QStringLiteral(":/images/app.svg")));
 
     m_state.runFolder = m_env.runFolder;
