@@ -16,6 +16,7 @@
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -54,19 +55,6 @@ struct Person {
 std::string s(const QString &text)
 {
     return text.toStdString();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A database of these persons under the root, each in its own folder below the harness's data folder, so that no

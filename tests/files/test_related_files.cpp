@@ -6,6 +6,7 @@
 #include "files/RelatedFiles.h"
 #include "store/PersonStore.h"
 #include "workspace/AppState.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace yw;
+using namespace yw::test;
 
 namespace
 {
@@ -21,19 +23,6 @@ namespace
 std::string s(const QString &text)
 {
     return text.toStdString();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The names in a folder, sorted, hidden ones included.

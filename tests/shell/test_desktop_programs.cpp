@@ -5,6 +5,7 @@
 
 #include "platform/DesktopPrograms.h"
 #include "platform/QtShell.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,19 +19,6 @@ using namespace yw::test;
 
 namespace
 {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Two programs for "application/x-yw-probe" (*.ywprobe), the recorder the default; a type with no program
 // (*.yworphan). Each program is a script that writes how many arguments it got and each on a line of its own.

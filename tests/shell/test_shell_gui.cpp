@@ -21,6 +21,7 @@
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
+#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -48,13 +49,6 @@ using Kind = RelatedFilesPage::Kind;
 std::string s(const QString &text)
 {
     return text.toStdString();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // A database with the root "我" and under it a group and 张三, who is also in that group, both with a "/" in
