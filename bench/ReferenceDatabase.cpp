@@ -84,11 +84,10 @@ PersonRecord person(QRandomGenerator &rng, int number)
         pick(rng, Surnames, 20) + pick(rng, Given, 20) + (rng.bounded(3) ? pick(rng, Given, 20) : QString());
     const QDate birthday = QDate(1950, 1, 1).addDays(rng.bounded(20000));
     const QString city = pick(rng, Cities, 8);
-    r.setValue(Field::ItemNumber, number);
-    r.setValue(Field::ItemName, name);
-    r.setValue(Field::Name, name);
-    r.setValue(Field::GenderField,
-               rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
+    r.setValue(F::项目编号, number);
+    r.setValue(F::项目名称, name);
+    r.setValue(F::姓名, name);
+    r.setValue(F::性别, rng.bounded(10) == 0 ? Gender::Unknown : (rng.bounded(2) ? Gender::Male : Gender::Female));
     r.setValue(QStringLiteral("出生日"), text::dateText(birthday));
     r.setValue(QStringLiteral("生日准确"), rng.bounded(2) == 1);
     // A third keep their birthday in the lunar calendar; taken from the number so the random sequence stays as it was.
@@ -156,15 +155,15 @@ bool generate(const QString &path, const ReferenceShape &shape)
 
     auto group = [&](int number, const QString &name, int top) {
         PersonRecord r;
-        r.setValue(Field::ItemNumber, number);
-        r.setValue(Field::ItemName, name);
-        r.setValue(Field::GenderField, Gender::Group);
-        r.setValue(Field::TopPosition, top);
-        r.setValue(Field::Children, childList(children[size_t(number)]));
+        r.setValue(F::项目编号, number);
+        r.setValue(F::项目名称, name);
+        r.setValue(F::性别, Gender::Group);
+        r.setValue(F::顶层位置号, top);
+        r.setValue(F::子项编号数据, childList(children[size_t(number)]));
         return store.appendRecord(r);
     };
     PersonRecord root = PersonRecord::rootRecord();
-    root.setValue(Field::Children, childList(children[1]));
+    root.setValue(F::子项编号数据, childList(children[1]));
     bool ok = store.appendRecord(root);
     const char16_t *common[] = {u"亲人", u"朋友", u"同事"};
     for (int g = 0; g < 3; ++g)
@@ -176,7 +175,7 @@ bool generate(const QString &path, const ReferenceShape &shape)
     ok = ok && group(bigGroup, QStringLiteral("大客户群"), 0);
     for (int p = 0; ok && p < persons; ++p) {
         PersonRecord r = person(rng, firstPerson + p);
-        r.setValue(Field::Children, childList(children[size_t(firstPerson + p)]));
+        r.setValue(F::子项编号数据, childList(children[size_t(firstPerson + p)]));
         ok = store.appendRecord(r);
     }
     return ok && tx.commit();

@@ -140,7 +140,7 @@ ExportCase exportCase(PersonStore &store, bool everybody)
 {
     ExportCase c;
     if (everybody) {
-        store.scan({Field::ItemNumber, Field::GenderField, QStringLiteral("职业类型")}, [&](const ScanRow &r) {
+        store.scan({F::项目编号, F::性别, QStringLiteral("职业类型")}, [&](const ScanRow &r) {
             if (r.text(1) != Gender::Group)
                 c.entries.push_back({r.integer(0), r.text(2)});
             return true;

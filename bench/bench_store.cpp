@@ -88,8 +88,7 @@ void BM_FindRecord_Floor(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
-const QStringList TreeFields = {Field::ItemName, Field::ItemNumber, Field::TopPosition, Field::Children,
-                                Field::GenderField};
+const QStringList TreeFields = {F::项目名称, F::项目编号, F::顶层位置号, F::子项编号数据, F::性别};
 
 void BM_ScanTreeFields(benchmark::State &state)
 {
@@ -136,7 +135,7 @@ void BM_MaximumItemNumber(benchmark::State &state)
     if (store.open(referenceFor(state), {}, ShareMode::Exclusive) != OpenResult::Success)
         return state.SkipWithError("open failed");
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.maximum(Field::ItemNumber));
+        benchmark::DoNotOptimize(store.maximum(F::项目编号));
 }
 
 void BM_MaximumItemNumber_Floor(benchmark::State &state)
@@ -167,16 +166,16 @@ void BM_AddAndWriteRecord(benchmark::State &state)
     PersonStore store;
     if (store.open(path, {}, ShareMode::Exclusive) != OpenResult::Success)
         return state.SkipWithError("open failed");
-    int number = int(store.maximum(Field::ItemNumber));
+    int number = int(store.maximum(F::项目编号));
     const QByteArray children("\x05\x00\x00\x00", 4);
     for (auto _ : state) {
         StoreTransaction tx(store);
         store.addBlankRecord();
-        store.write({{Field::ItemNumber, ++number},
-                     {Field::ItemName, QStringLiteral("   未命名")},
-                     {Field::GenderField, Gender::Male},
-                     {Field::TopPosition, 0},
-                     {Field::Children, children}});
+        store.write({{F::项目编号, ++number},
+                     {F::项目名称, QStringLiteral("   未命名")},
+                     {F::性别, Gender::Male},
+                     {F::顶层位置号, 0},
+                     {F::子项编号数据, children}});
         tx.commit();
     }
     store.close();

@@ -233,7 +233,7 @@ void gather(Collector &c, const std::vector<std::pair<int, Column>> &columns, co
             c.setName(cell);
             break;
         case Role::Nickname:
-            c.field(QStringLiteral("昵称"), cell, QStringLiteral("昵称"));
+            c.field(F::昵称, cell, F::昵称);
             break;
         case Role::Birthday:
             c.setBirthday(cell);
@@ -257,13 +257,13 @@ void gather(Collector &c, const std::vector<std::pair<int, Column>> &columns, co
                 c.homePage(column.kind, v);
             break;
         case Role::Company:
-            c.field(QStringLiteral("单位名称"), cell, QStringLiteral("单位"));
+            c.field(F::单位名称, cell, QStringLiteral("单位"));
             break;
         case Role::Department:
-            c.field(QStringLiteral("部门"), cell, QStringLiteral("部门"));
+            c.field(F::部门, cell, F::部门);
             break;
         case Role::JobTitle:
-            c.field(QStringLiteral("职位"), cell, QStringLiteral("职位"));
+            c.field(F::职位, cell, F::职位);
             break;
         case Role::BirthYear:
             birthYear = cell;
@@ -373,10 +373,10 @@ void gather(Collector &c, const std::vector<std::pair<int, Column>> &columns, co
             const QString service = g.service.toLower();
             for (const QString &v : values(g.value)) {
                 if (service.contains(QStringLiteral("qq")))
-                    c.field(QStringLiteral("QQ号"), v, QStringLiteral("QQ"));
+                    c.field(F::QQ号, v, QStringLiteral("QQ"));
                 else if (service.contains(QStringLiteral("wechat")) || service.contains(QStringLiteral("weixin")) ||
                          service.contains(QStringLiteral("微信")))
-                    c.field(QStringLiteral("微信号"), v, QStringLiteral("微信"));
+                    c.field(F::微信号, v, QStringLiteral("微信"));
                 else
                     c.extra(g.service.isEmpty() ? QStringLiteral("即时通讯") : g.service, v);
             }
@@ -656,7 +656,7 @@ excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today, Re
         // The export's caption for the birthday and the field names themselves, so that an exported list reads
         // back.
         if (target.isEmpty() && h == QStringLiteral("公历出生日"))
-            target = QStringLiteral("出生日");
+            target = F::出生日;
         const int position = PersonRecord::indexOf(h) + 1;
         if (target.isEmpty() && position >= excelexport::FirstField && position <= excelexport::LastField)
             target = h;
@@ -673,7 +673,7 @@ excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today, Re
         if (column.label.isEmpty())
             column.label = header.at(j).simplified();
     const bool named =
-        native.contains(Field::Name) || std::any_of(foreign.begin(), foreign.end(), [](const auto &f) {
+        native.contains(F::姓名) || std::any_of(foreign.begin(), foreign.end(), [](const auto &f) {
             return (f.second.role == Role::FullName || f.second.role == Role::Given || f.second.role == Role::Family);
         });
     if (!named)
@@ -681,12 +681,11 @@ excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today, Re
 
     std::vector<std::pair<QString, int>> plain; // in schema order
     for (const FieldSpec &f : PersonRecord::schema())
-        if (native.contains(f.name) && f.name != Field::Name && f.name != Field::GenderField &&
-            f.name != QStringLiteral("出生日"))
+        if (native.contains(f.name) && f.name != F::姓名 && f.name != F::性别 && f.name != F::出生日)
             plain.emplace_back(f.name, native.value(f.name));
-    const auto column = [&](const char16_t *target) { return native.value(QString::fromUtf16(target), -1); };
-    const int nameColumn = column(u"姓名"), genderColumn = column(u"性别"), birthdayColumn = column(u"出生日"),
-              idColumn = column(u"身份证"), ageColumn = column(u"年龄");
+    const auto column = [&](const QString &target) { return native.value(target, -1); };
+    const int nameColumn = column(F::姓名), genderColumn = column(F::性别), birthdayColumn = column(F::出生日),
+              idColumn = column(QStringLiteral("身份证")), ageColumn = column(QStringLiteral("年龄"));
 
     int filled = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
@@ -710,9 +709,9 @@ excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today, Re
         else if (ageColumn >= 0)
             c.setBirthdayDate(excelimport::birthdayOfAge(excelimport::cleanedCell(row.value(ageColumn)), today), false);
         for (const auto &[field, j] : plain) {
-            if (field == QStringLiteral("一般备注"))
+            if (field == F::一般备注)
                 c.note(row.value(j));
-            else if (field == QStringLiteral("职业类型"))
+            else if (field == F::职业类型)
                 c.field(field, excelimport::normalisedCareerType(excelimport::cleanedCell(row.value(j))), field);
             else
                 c.field(field, row.value(j), header.at(j).trimmed());
@@ -775,8 +774,8 @@ QString importedText(const excelimport::ImportSheet &sheet, const ReadReport &re
 QByteArray cardsOf(PersonStore &store, const std::vector<int> &numbers, const std::function<void(int, int)> &progress)
 {
     const QStringList &fields = cardFields();
-    const int portrait = int(fields.indexOf(Field::Portrait));
-    const int exact = int(fields.indexOf(QStringLiteral("生日准确")));
+    const int portrait = int(fields.indexOf(F::头像));
+    const int exact = int(fields.indexOf(F::生日准确));
     const int total = int(numbers.size());
     std::vector<QByteArray> cards(numbers.size());
 
@@ -807,12 +806,12 @@ QByteArray cardsOf(PersonStore &store, const std::vector<int> &numbers, const st
             if (!wanted.contains(n) || !store.findRecord(n))
                 continue;
             take(
-                n, [&](int k) { return store.read(fields.at(k)).toString(); },
-                store.read(Field::Portrait).toByteArray(), store.read(fields.at(exact)).toBool());
+                n, [&](int k) { return store.read(fields.at(k)).toString(); }, store.read(F::头像).toByteArray(),
+                store.read(fields.at(exact)).toBool());
         }
     } else {
         // Many: one pass over the store, the first record of each number winning.
-        store.scan(QStringList{Field::ItemNumber} + fields, [&](const ScanRow &r) {
+        store.scan(QStringList{F::项目编号} + fields, [&](const ScanRow &r) {
             take(
                 r.integer(0), [&](int k) { return r.text(k + 1); }, r.bytes(portrait + 1), r.logical(exact + 1));
             return !wanted.isEmpty();

@@ -14,55 +14,56 @@ namespace yw::contacts
 namespace
 {
 
-const QString BirthdayField = QStringLiteral("出生日");
-const QString ExactField = QStringLiteral("生日准确");
-const QString NoteField = QStringLiteral("一般备注");
-
 // The fields a kind of phone, mail address or home page fills, in order, and the TYPE a card gives them.
 struct Typed {
     const char16_t *property;
     Kind kind;
-    const char16_t *first;
-    const char16_t *second;
+    FieldId first;
+    FieldId second;
     const char *typeOut;
 };
 
 const Typed TypedFields[] = {
-    {u"TEL", Kind::Personal, u"个人电话", u"个人电话2", "CELL"},
-    {u"TEL", Kind::Home, u"家庭电话", u"家庭电话2", "HOME"},
-    {u"TEL", Kind::Work, u"单位电话", u"单位电话2", "WORK"},
-    {u"EMAIL", Kind::Personal, u"个人电邮", u"个人电邮2", "INTERNET,HOME"},
-    {u"EMAIL", Kind::Work, u"单位电邮", u"单位电邮2", "INTERNET,WORK"},
-    {u"URL", Kind::Personal, u"个人主页", u"个人主页2", "HOME"},
-    {u"URL", Kind::Work, u"单位主页", u"单位主页2", "WORK"},
+    {u"TEL", Kind::Personal, F::个人电话, F::个人电话2, "CELL"},
+    {u"TEL", Kind::Home, F::家庭电话, F::家庭电话2, "HOME"},
+    {u"TEL", Kind::Work, F::单位电话, F::单位电话2, "WORK"},
+    {u"EMAIL", Kind::Personal, F::个人电邮, F::个人电邮2, "INTERNET,HOME"},
+    {u"EMAIL", Kind::Work, F::单位电邮, F::单位电邮2, "INTERNET,WORK"},
+    {u"URL", Kind::Personal, F::个人主页, F::个人主页2, "HOME"},
+    {u"URL", Kind::Work, F::单位主页, F::单位主页2, "WORK"},
 };
 
 // Properties with one plain text each.
 struct Plain {
     const char16_t *property;
-    const char16_t *field;
+    FieldId field;
 };
 
 const Plain PlainFields[] = {
-    {u"NICKNAME", u"昵称"}, {u"TITLE", u"职位"}, {u"ROLE", u"职业"}, {u"X-QQ", u"QQ号"}, {u"X-WECHAT", u"微信号"},
+    {u"NICKNAME", F::昵称}, {u"TITLE", F::职位}, {u"ROLE", F::职业}, {u"X-QQ", F::QQ号}, {u"X-WECHAT", F::微信号},
 };
 
 // Addresses: the text and the postcode of each kind.
 struct Place {
     Kind kind;
-    const char16_t *address;
-    const char16_t *postcode;
+    FieldId address;
+    FieldId postcode;
     const char *typeOut;
 };
 
 const Place Places[] = {
-    {Kind::Home, u"家庭住址", u"家址邮编", "HOME"},
-    {Kind::Work, u"工作地址", u"单位邮编", "WORK"},
+    {Kind::Home, F::家庭住址, F::家址邮编, "HOME"},
+    {Kind::Work, F::工作地址, F::单位邮编, "WORK"},
 };
 
 QString str(const char16_t *s)
 {
     return QString::fromUtf16(s);
+}
+
+const QString &str(FieldId f)
+{
+    return f.name();
 }
 
 // A kind with no fields of its own for the property (a home mail address) uses the personal ones.
@@ -94,17 +95,17 @@ QString labelOf(const vcard::Property &p)
         {QStringLiteral("URL"), QStringLiteral("主页")},
         {QStringLiteral("ADR"), QStringLiteral("地址")},
         {QStringLiteral("ORG"), QStringLiteral("单位")},
-        {QStringLiteral("TITLE"), QStringLiteral("职位")},
-        {QStringLiteral("ROLE"), QStringLiteral("职业")},
-        {QStringLiteral("NICKNAME"), QStringLiteral("昵称")},
+        {QStringLiteral("TITLE"), F::职位},
+        {QStringLiteral("ROLE"), F::职业},
+        {QStringLiteral("NICKNAME"), F::昵称},
         {QStringLiteral("BDAY"), QStringLiteral("生日")},
         {QStringLiteral("IMPP"), QStringLiteral("即时通讯")},
         {QStringLiteral("X-QQ"), QStringLiteral("QQ")},
         {QStringLiteral("X-WECHAT"), QStringLiteral("微信")},
         {QStringLiteral("ANNIVERSARY"), QStringLiteral("纪念日")},
         {QStringLiteral("CATEGORIES"), QStringLiteral("分组")},
-        {QStringLiteral("PHOTO"), QStringLiteral("头像")},
-        {QStringLiteral("GENDER"), QStringLiteral("性别")},
+        {QStringLiteral("PHOTO"), F::头像},
+        {QStringLiteral("GENDER"), F::性别},
     };
     QString label = labels.value(p.name, p.name);
     QStringList kinds;
@@ -304,7 +305,7 @@ void Collector::address(Kind kind, const QString &text, const QString &postcode)
 {
     const Place &place = kind == Kind::Work ? Places[1] : Places[0];
     const QString a = clean(text), p = clean(postcode);
-    const auto held = [&](const char16_t *f) {
+    const auto held = [&](FieldId f) {
         return std::any_of(m_fields.begin(), m_fields.end(), [&](const auto &x) { return x.first == str(f); });
     };
     if (held(place.address) || (a.isEmpty() && held(place.postcode))) {
@@ -351,7 +352,7 @@ excelimport::ImportRow Collector::row() const
     }
     row.gender = m_gender.isEmpty() ? Gender::Unknown : m_gender;
     QStringList extras = m_extras;
-    if (overflows(Field::Name, row.name))
+    if (overflows(F::姓名, row.name))
         extras.prepend(QStringLiteral("姓名：") + row.name);
     row.birthday = text::dateText(m_birthday);
     row.birthdayExact = m_exact;
@@ -360,9 +361,9 @@ excelimport::ImportRow Collector::row() const
     QStringList notes = m_notes;
     notes += extras;
     for (const FieldSpec &f : PersonRecord::schema()) {
-        if (f.name == NoteField) {
+        if (f.name == F::一般备注) {
             if (!notes.isEmpty())
-                row.fields.emplace_back(NoteField, notes.join(u'\n'));
+                row.fields.emplace_back(F::一般备注, notes.join(u'\n'));
             continue;
         }
         for (const auto &[field, value] : m_fields)
@@ -398,9 +399,9 @@ std::optional<excelimport::ImportRow> rowOfCard(const vcard::Card &card)
             c.address(kindOf(p.types), addressText(parts), parts.value(5));
         } else if (name == u"ORG") {
             const QStringList parts = p.components();
-            c.field(QStringLiteral("单位名称"), parts.value(0), labelOf(p));
+            c.field(F::单位名称, parts.value(0), labelOf(p));
             if (parts.size() > 1)
-                c.field(QStringLiteral("部门"), parts.mid(1).join(u' '), labelOf(p));
+                c.field(F::部门, parts.mid(1).join(u' '), labelOf(p));
         } else if (name == u"BDAY") {
             c.setBirthday(p.text());
         } else if (name == u"NOTE") {
@@ -416,16 +417,16 @@ std::optional<excelimport::ImportRow> rowOfCard(const vcard::Card &card)
             const QString v = p.text();
             const QString scheme = v.section(u':', 0, 0).toLower();
             if (name == u"X-WEIXIN" || scheme == u"weixin" || scheme == u"wechat")
-                c.field(QStringLiteral("微信号"), name == u"X-WEIXIN" ? v : v.section(u':', 1), labelOf(p));
+                c.field(F::微信号, name == u"X-WEIXIN" ? v : v.section(u':', 1), labelOf(p));
             else if (scheme == u"qq" || scheme == u"tencent")
-                c.field(QStringLiteral("QQ号"), v.section(u':', 1), labelOf(p));
+                c.field(F::QQ号, v.section(u':', 1), labelOf(p));
             else
                 c.extra(labelOf(p), v);
         } else if (name == u"X-ANDROID-CUSTOM") {
             // Android's own rows: the nickname is kept, the rest describe the phone's database.
             const QStringList parts = p.components();
             if (parts.value(0) == u"vnd.android.cursor.item/nickname")
-                c.field(QStringLiteral("昵称"), parts.value(1), labelOf(p));
+                c.field(F::昵称, parts.value(1), labelOf(p));
         } else if (isBookkeeping(name)) {
             continue;
         } else if (p.binary.isEmpty()) {
@@ -448,14 +449,14 @@ std::optional<excelimport::ImportRow> rowOfCard(const vcard::Card &card)
 const QStringList &cardFields()
 {
     static const QStringList fields = [] {
-        QStringList f = {Field::Name, Field::GenderField, BirthdayField, ExactField, Field::Portrait};
+        QStringList f = {F::姓名, F::性别, F::出生日, F::生日准确, F::头像};
         for (const Typed &t : TypedFields)
             f << str(t.first) << str(t.second);
         for (const Plain &p : PlainFields)
             f << str(p.field);
         for (const Place &p : Places)
             f << str(p.address) << str(p.postcode);
-        f << QStringLiteral("单位名称") << QStringLiteral("部门") << NoteField << Field::ItemName;
+        f << F::单位名称 << F::部门 << F::一般备注 << F::项目名称;
         return f;
     }();
     return fields;
@@ -470,7 +471,7 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
 
     // A person without a name (older data, or one named only in the tree) is written under the tree's caption, so
     // that the card is read back.
-    const QString name = value(Field::Name).trimmed().isEmpty() ? value(Field::ItemName) : value(Field::Name);
+    const QString name = value(F::姓名).trimmed().isEmpty() ? value(F::项目名称) : value(F::姓名);
     line(QStringLiteral("FN:") + vcard::escaped(name));
     // N: a Chinese name's first character is the family name; a Western one's last word.
     QString family, given;
@@ -484,10 +485,10 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
         given = name;
     }
     line(QStringLiteral("N:%1;%2;;;").arg(vcard::escaped(family), vcard::escaped(given)));
-    const QString gender = value(Field::GenderField);
+    const QString gender = value(F::性别);
     if (gender == Gender::Male || gender == Gender::Female)
         line(QStringLiteral("X-GENDER:") + (gender == Gender::Male ? u'M' : u'F'));
-    if (const QDate birthday = text::parseDateText(value(BirthdayField)); birthday.isValid())
+    if (const QDate birthday = text::parseDateText(value(F::出生日)); birthday.isValid())
         line(QStringLiteral("BDAY:") + (birthday.year() == NoYear && !exact
                                             ? birthday.toString(QStringLiteral("--MMdd"))
                                             : birthday.toString(QStringLiteral("yyyy-MM-dd"))));
@@ -495,7 +496,7 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
         if (const QString v = value(str(p.field)); !v.isEmpty())
             line(str(p.property) + u':' + vcard::escaped(v));
     for (const Typed &t : TypedFields)
-        for (const char16_t *f : {t.first, t.second})
+        for (FieldId f : {t.first, t.second})
             if (const QString v = value(str(f)); !v.isEmpty())
                 line(str(t.property) + QStringLiteral(";TYPE=") + QLatin1String(t.typeOut) + u':' +
                      (str(t.property) == u"URL" ? vcard::escapedUri(v) : vcard::escaped(v)));
@@ -505,11 +506,11 @@ QByteArray cardOf(const QStringList &values, const QByteArray &portrait, bool ex
             line(QStringLiteral("ADR;TYPE=") + QLatin1String(p.typeOut) + QStringLiteral(":;;") + vcard::escaped(a) +
                  QStringLiteral(";;;") + vcard::escaped(code) + u';');
     }
-    const QString org = value(QStringLiteral("单位名称")), department = value(QStringLiteral("部门"));
+    const QString org = value(F::单位名称), department = value(F::部门);
     if (!org.isEmpty() || !department.isEmpty())
         line(QStringLiteral("ORG:") + vcard::escaped(org) +
              (department.isEmpty() ? QString() : u';' + vcard::escaped(department)));
-    if (const QString note = value(NoteField); !note.isEmpty())
+    if (const QString note = value(F::一般备注); !note.isEmpty())
         line(QStringLiteral("NOTE:") + vcard::escaped(note));
     if (!portrait.isEmpty()) {
         QByteArray photo = "PHOTO;ENCODING=b;TYPE=";

@@ -4,6 +4,7 @@
 #include "common/ListSeparators.h"
 #include "common/TextRules.h"
 #include "events/EventEntry.h"
+#include "store/PersonRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,7 +200,7 @@ double ChartGeometry::topOf(int value)
 
 QStringList productCategories()
 {
-    return {QStringLiteral("需求商品"), QStringLiteral("经销商品"), QStringLiteral("供货商品")};
+    return {F::需求商品, F::经销商品, F::供货商品};
 }
 
 QStringList ProductEntry::fields() const
@@ -327,7 +328,7 @@ QList<OrderEntry> decodeOrders(const QString &text)
 
 QStringList orderCategories()
 {
-    return {QStringLiteral("未结订单"), QStringLiteral("已结订单")};
+    return {F::未结订单, F::已结订单};
 }
 
 void sortOrders(QList<OrderEntry> &list, OrderList kind, int &tracked)

@@ -38,27 +38,21 @@ namespace yw
 namespace
 {
 
-const QString CategoryField = QStringLiteral("客户类别");
-const QString EvaluationField = QStringLiteral("客户评估");
-const QString OverviewField = QStringLiteral("客户概况");
-const QString TraitsField = QStringLiteral("客户特点");
-const QString StrategyField = QStringLiteral("我的策略");
-
 const QStringList &profileFields()
 {
-    static const QStringList fields = {CategoryField, EvaluationField, OverviewField};
+    static const QStringList fields = {F::客户类别, F::客户评估, F::客户概况};
     return fields;
 }
 
 const QStringList &strategyFields()
 {
-    static const QStringList fields = {TraitsField, StrategyField};
+    static const QStringList fields = {F::客户特点, F::我的策略};
     return fields;
 }
 
 } // namespace
 
-CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLiteral("客户评估"), parent)
+CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, F::客户评估, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -76,7 +70,7 @@ CustomerPage::CustomerPage(QWidget *parent) : MainPage(Page::Customer, QStringLi
 
 QWidget *CustomerPage::buildProfile()
 {
-    auto *page = named(new QWidget, QStringLiteral("客户概况"));
+    auto *page = named(new QWidget, F::客户概况);
     auto *layout = new QVBoxLayout(page);
     auto *area = named(new QWidget, QStringLiteral("客户信息区"));
     auto *inner = new QVBoxLayout(area);
@@ -142,7 +136,7 @@ QWidget *CustomerPage::buildProfile()
     connect(m_chart, &EvaluationChart::swatchClicked, this, &CustomerPage::onSwatchClicked);
     connect(m_overview, &QPlainTextEdit::textChanged, this, [this] {
         if (m_profileSession)
-            m_profileSession->recordNote(OverviewField, m_overview->toPlainText());
+            m_profileSession->recordNote(F::客户概况, m_overview->toPlainText());
     });
 
     m_profileModify = PageWidgets::sessionButton(QStringLiteral("客户概况修改按钮"), QStringLiteral("开始修改"));
@@ -168,11 +162,11 @@ QWidget *CustomerPage::buildStrategy()
     layout->addWidget(area, 1);
     connect(m_traits, &QPlainTextEdit::textChanged, this, [this] {
         if (m_strategySession)
-            m_strategySession->recordNote(TraitsField, m_traits->toPlainText());
+            m_strategySession->recordNote(F::客户特点, m_traits->toPlainText());
     });
     connect(m_strategy, &QPlainTextEdit::textChanged, this, [this] {
         if (m_strategySession)
-            m_strategySession->recordNote(StrategyField, m_strategy->toPlainText());
+            m_strategySession->recordNote(F::我的策略, m_strategy->toPlainText());
     });
     m_strategyModify = PageWidgets::sessionButton(QStringLiteral("商业策略修改按钮"), QStringLiteral("开始修改"));
     m_strategyCancel = PageWidgets::sessionButton(QStringLiteral("商业策略取消按钮"), QStringLiteral("取 消"));
@@ -203,7 +197,7 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
 void CustomerPage::showCustomerMarker()
 {
     if (GeneralPage *general = m_pages ? m_pages->general() : nullptr)
-        general->showCustomerMarker(m_values && !m_values->storedText(CategoryField).isEmpty());
+        general->showCustomerMarker(m_values && !m_values->storedText(F::客户类别).isEmpty());
 }
 
 void CustomerPage::joinSessions(EditSessions &sessions)
@@ -215,9 +209,9 @@ void CustomerPage::joinSessions(EditSessions &sessions)
         .started =
             [this] {
                 // The evaluation is saved in its full form of eight values, even when only read leniently.
-                m_values->setEdited(EvaluationField, customer::writeEvaluation(customer::readEvaluation(
-                                                         m_values->storedText(EvaluationField))));
-                m_chart->setValues(customer::readEvaluation(m_values->storedText(EvaluationField)));
+                m_values->setEdited(F::客户评估, customer::writeEvaluation(
+                                                     customer::readEvaluation(m_values->storedText(F::客户评估))));
+                m_chart->setValues(customer::readEvaluation(m_values->storedText(F::客户评估)));
                 m_itemList->setCurrentIndex(0);
                 m_valueBox->setText(QString::number(m_chart->values()[0]));
                 showEditor(true);
@@ -291,20 +285,20 @@ void CustomerPage::showProfile()
 {
     if (!m_values)
         return;
-    const QString categories = customer::normalizedCategories(m_values->storedText(CategoryField));
+    const QString categories = customer::normalizedCategories(m_values->storedText(F::客户类别));
     const auto &table = customer::categories();
     for (int i = 0; i < int(table.size()); ++i)
         m_categoryBoxes[i]->setChecked(customer::hasCategory(categories, table[i].digit));
-    m_chart->setValues(customer::readEvaluation(m_values->storedText(EvaluationField)));
-    m_overview->setPlainText(m_values->storedText(OverviewField));
+    m_chart->setValues(customer::readEvaluation(m_values->storedText(F::客户评估)));
+    m_overview->setPlainText(m_values->storedText(F::客户概况));
 }
 
 void CustomerPage::showNotes()
 {
     if (!m_values)
         return;
-    m_traits->setPlainText(m_values->storedText(TraitsField));
-    m_strategy->setPlainText(m_values->storedText(StrategyField));
+    m_traits->setPlainText(m_values->storedText(F::客户特点));
+    m_strategy->setPlainText(m_values->storedText(F::我的策略));
 }
 
 void CustomerPage::showEditor(bool shown)
@@ -322,9 +316,9 @@ void CustomerPage::onCategoryClicked(int index, bool checked)
         return;
     }
     const QChar digit = customer::categories()[index].digit;
-    const QString working = customer::normalizedCategories(m_values->editedText(CategoryField));
-    m_profileSession->recordChange(CategoryField, checked ? customer::tickCategory(working, digit)
-                                                          : customer::clearCategory(working, digit));
+    const QString working = customer::normalizedCategories(m_values->editedText(F::客户类别));
+    m_profileSession->recordChange(F::客户类别, checked ? customer::tickCategory(working, digit)
+                                                        : customer::clearCategory(working, digit));
 }
 
 void CustomerPage::onItemChosen(int index)
@@ -378,7 +372,7 @@ void CustomerPage::onChartClicked(int bar, int value)
 
 void CustomerPage::recordEvaluation()
 {
-    m_profileSession->recordChange(EvaluationField, customer::writeEvaluation(m_chart->values()));
+    m_profileSession->recordChange(F::客户评估, customer::writeEvaluation(m_chart->values()));
 }
 
 void CustomerPage::onSwatchClicked()

@@ -87,8 +87,8 @@ OrdersTab::OrdersTab(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("订单信息"));
     auto *layout = new QVBoxLayout(this);
     auto *radios = new QHBoxLayout;
-    m_radios[0] = named(new QRadioButton(QStringLiteral("未结订单")), QStringLiteral("未结订单单选框"));
-    m_radios[1] = named(new QRadioButton(QStringLiteral("已结订单")), QStringLiteral("已结订单单选框"));
+    m_radios[0] = named(new QRadioButton(F::未结订单), QStringLiteral("未结订单单选框"));
+    m_radios[1] = named(new QRadioButton(F::已结订单), QStringLiteral("已结订单单选框"));
     m_radios[0]->setChecked(true);
     for (int i = 0; i < 2; ++i) {
         radios->addWidget(m_radios[i]);

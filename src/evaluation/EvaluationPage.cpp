@@ -111,7 +111,7 @@ QStringList myFields()
 
 const QStringList &noteFields()
 {
-    static const QStringList fields = {EvaluationField::Character, EvaluationField::Strategy};
+    static const QStringList fields = {F::对方人格个性, F::我的人际策略};
     return fields;
 }
 
@@ -290,10 +290,8 @@ QWidget *EvaluationPage::buildStrategy()
     boxes->addWidget(m_strategy, 1);
     m_strategyCover = new CoverLabel(area, QStringLiteral("交往方法掩盖透明标签"));
     layout->addWidget(area, 1);
-    connect(m_character, &QPlainTextEdit::textChanged, this,
-            [this] { onNoteChanged(EvaluationField::Character, m_character); });
-    connect(m_strategy, &QPlainTextEdit::textChanged, this,
-            [this] { onNoteChanged(EvaluationField::Strategy, m_strategy); });
+    connect(m_character, &QPlainTextEdit::textChanged, this, [this] { onNoteChanged(F::对方人格个性, m_character); });
+    connect(m_strategy, &QPlainTextEdit::textChanged, this, [this] { onNoteChanged(F::我的人际策略, m_strategy); });
 
     m_strategyModify = PageWidgets::sessionButton(QStringLiteral("交往方法修改按钮"), QStringLiteral("开始修改"));
     m_strategyCancel = PageWidgets::sessionButton(QStringLiteral("交往方法取消按钮"), QStringLiteral("取 消"));
@@ -351,7 +349,7 @@ void EvaluationPage::joinSessions(EditSessions &sessions)
     });
 
     QStringList evaluationFields = levelFields();
-    evaluationFields << EvaluationField::StarRating;
+    evaluationFields << F::星级;
     m_evaluationSession =
         new EditSession(window, sessions, EditSessions::EnergyEvaluation,
                         {m_evaluationModify, m_evaluationCancel, m_evaluationCover}, *m_values, evaluationFields);
@@ -369,7 +367,7 @@ void EvaluationPage::joinSessions(EditSessions &sessions)
                     return;
                 // The analysis texts stay: they reflect the stored levels, which did not change.
                 selectLevelLists();
-                m_stars->showRating(m_values->storedText(EvaluationField::StarRating));
+                m_stars->showRating(m_values->storedText(F::星级));
             },
     });
 
@@ -455,7 +453,7 @@ void EvaluationPage::fillWithCurrentPerson()
 void EvaluationPage::showEvaluation()
 {
     selectLevelLists();
-    m_stars->showRating(m_values->storedText(EvaluationField::StarRating));
+    m_stars->showRating(m_values->storedText(F::星级));
     showPersonAnalysis();
     showNotes();
     setFocusSink();
@@ -497,8 +495,8 @@ void EvaluationPage::showNotes()
 {
     if (!m_values)
         return;
-    m_character->setPlainText(m_values->storedText(EvaluationField::Character));
-    m_strategy->setPlainText(m_values->storedText(EvaluationField::Strategy));
+    m_character->setPlainText(m_values->storedText(F::对方人格个性));
+    m_strategy->setPlainText(m_values->storedText(F::我的人际策略));
 }
 
 void EvaluationPage::showPersonAnalysis()

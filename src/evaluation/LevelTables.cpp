@@ -112,25 +112,25 @@ QString LevelTables::fieldName(Scale scale)
 {
     switch (scale) {
     case Scale::Authority:
-        return QStringLiteral("职权级别");
+        return F::职权级别;
     case Scale::Business:
-        return QStringLiteral("商业收入");
+        return F::商业收入;
     case Scale::Technical:
-        return QStringLiteral("技术级别");
+        return F::技术级别;
     case Scale::Social:
-        return QStringLiteral("人际能量");
+        return F::人际能量;
     case Scale::Trust:
-        return QStringLiteral("诚信级别");
+        return F::诚信级别;
     case Scale::Help:
-        return QStringLiteral("助人级别");
+        return F::助人级别;
     case Scale::Debt:
-        return QStringLiteral("债务级别");
+        return F::债务级别;
     case Scale::Legal:
-        return QStringLiteral("违法风险");
+        return F::违法风险;
     case Scale::Closeness:
         break;
     }
-    return QStringLiteral("关系级别");
+    return F::关系级别;
 }
 
 int LevelTables::itemCount(Scale scale)

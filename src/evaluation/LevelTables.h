@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PersonRecord.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,14 +27,6 @@ inline constexpr int ScaleCount = 9;
 inline constexpr std::array<Scale, ScaleCount> AllScales = {Scale::Authority, Scale::Business, Scale::Technical,
                                                             Scale::Social,    Scale::Trust,    Scale::Help,
                                                             Scale::Debt,      Scale::Legal,    Scale::Closeness};
-
-// Fields of the evaluation that are not levels.
-namespace EvaluationField
-{
-inline const QString StarRating = QStringLiteral("星级");
-inline const QString Character = QStringLiteral("对方人格个性");
-inline const QString Strategy = QStringLiteral("我的人际策略");
-} // namespace EvaluationField
 
 // The scales' items and weights. A level field stores the chosen item's list index plus 1; 0 means "not
 // evaluated". A stored level outside 1..itemCount() cannot come from the lists; it is treated as not evaluated

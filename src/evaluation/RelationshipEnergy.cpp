@@ -72,9 +72,7 @@ template <size_t N> QString classText(const QString &name, double value, const B
 const QString PowerName = QStringLiteral("权力能量");
 const QString BusinessName = QStringLiteral("商业能量");
 const QString TechnicalName = QStringLiteral("技术能量");
-const QString SocialName = QStringLiteral("人际能量");
 const QString DebtName = QStringLiteral("债务风险");
-const QString LegalName = QStringLiteral("违法风险");
 
 } // namespace
 
@@ -156,7 +154,7 @@ bool RelationshipEnergy::add(const PersonLevels &p)
 
 QStringList RelationshipEnergy::scanColumns()
 {
-    QStringList columns{Field::ItemNumber};
+    QStringList columns{F::项目编号};
     for (Scale s : AllScales)
         columns << LevelTables::fieldName(s);
     return columns;
@@ -212,7 +210,7 @@ QString RelationshipEnergy::socialText(double s)
 {
     static const Band bands[] = {{1000, u"人际领袖"}, {300, u"人际名流"}, {150, u"网络广泛"},
                                  {50, u"活跃分子"},   {10, u"不活跃"},    {0, u"弱势"}};
-    return classText(SocialName, s, bands, false);
+    return classText(F::人际能量, s, bands, false);
 }
 
 QString RelationshipEnergy::debtText(double r)
@@ -230,8 +228,8 @@ QString RelationshipEnergy::legalRiskText(double l)
 {
     static const Band bands[] = {{200, u"较大违法风险"}, {100, u"较小违法风险"}, {0, u"极小违法风险"}};
     if (real::isZero(l))
-        return LegalName + QStringLiteral("：无违法风险");
-    return classText(LegalName, l, bands, false);
+        return F::违法风险 + QStringLiteral("：无违法风险");
+    return classText(F::违法风险, l, bands, false);
 }
 
 QString RelationshipEnergy::trendText(const EnergyTotals &e)
@@ -267,9 +265,9 @@ RelationshipEnergyTexts RelationshipEnergy::texts() const
         t.power = PowerName;
         t.business = BusinessName;
         t.technical = TechnicalName;
-        t.social = SocialName;
+        t.social = F::人际能量;
         t.debt = DebtName;
-        t.legalRisk = LegalName;
+        t.legalRisk = F::违法风险;
         return t;
     }
     t.power = powerText(e.powerSum / 10 + e.powerMax / 2);

@@ -89,9 +89,9 @@ void StarControl::step(StarOutcome outcome, int direction)
         return;
     // Both pages keep "星级" in the shared values, so they step one edited rating.
     PersonValues &values = session->values();
-    const int base = StarRating::stepBase(values.editedText(EvaluationField::StarRating));
+    const int base = StarRating::stepBase(values.editedText(F::星级));
     const int rating = direction < 0 ? StarRating::down(base) : StarRating::up(base);
-    values.setEdited(EvaluationField::StarRating, StarRating::text(rating));
+    values.setEdited(F::星级, StarRating::text(rating));
     if (m_firstRow)
         m_firstRow->showRating(rating);
 }

@@ -57,15 +57,15 @@ public:
 
 struct SideNames {
     const char16_t *prefix; // "当前" or "历史"
-    const char16_t *field;
+    FieldId field;
     const char16_t *note;
     const char16_t *moveCaption;
     const char16_t *moveName;
 };
 
 const SideNames Names[2] = {
-    {u"当前", u"当前事务", u"只对当前事务中待执行的进行提醒。", u"转为历史", u"转为历史按钮"},
-    {u"历史", u"历史事务", u"历史事务仅记录事件，无提醒功能。", u"转为当前", u"转为当前按钮"},
+    {u"当前", F::当前事务, u"只对当前事务中待执行的进行提醒。", u"转为历史", u"转为历史按钮"},
+    {u"历史", F::历史事务, u"历史事务仅记录事件，无提醒功能。", u"转为当前", u"转为当前按钮"},
 };
 
 QString name(EventsPage::Side side, const char16_t *rest)
@@ -104,7 +104,7 @@ EventsPage::EventsPage(QWidget *parent) : MainPage(Page::Events, QStringLiteral(
 QWidget *EventsPage::buildSide(Side side)
 {
     SideWidgets &w = m_sides[side];
-    w.field = QString::fromUtf16(Names[side].field);
+    w.field = Names[side].field;
 
     auto *page = new QWidget;
     page->setObjectName(w.field + QStringLiteral("页"));

@@ -10,11 +10,6 @@ namespace yw
 namespace
 {
 
-const QString CurrentEvents = QStringLiteral("当前事务");
-const QString Birthday = QStringLiteral("出生日");
-const QString BirthdayExact = QStringLiteral("生日准确");
-const QString BirthdayLunar = QStringLiteral("显示农历");
-
 // Column positions in scanColumns().
 enum Column { Number = 0, Top, GenderColumn, Events, NameColumn, Caption, BirthdayColumn, Exact, Lunar };
 
@@ -56,8 +51,8 @@ QDate birthDate(const QByteArray &bytes)
 
 QStringList ReminderBook::scanColumns()
 {
-    return {Field::ItemNumber, Field::TopPosition, Field::GenderField, CurrentEvents, Field::Name,
-            Field::ItemName,   Birthday,           BirthdayExact,      BirthdayLunar};
+    return {F::项目编号, F::顶层位置号, F::性别,     F::当前事务, F::姓名,
+            F::项目名称, F::出生日,     F::生日准确, F::显示农历};
 }
 
 QString ReminderEntry::kindText() const
@@ -169,15 +164,15 @@ bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today
         return isDue();
     const qint64 rowId = store.currentRowId();
     m_byRecord.erase(rowId);
-    const QString gender = store.read(Field::GenderField).toString();
+    const QString gender = store.read(F::性别).toString();
     if (gender != Gender::Group) {
-        const QString name = displayName(store.read(Field::Name).toString(), store.read(Field::ItemName).toString());
-        const int number = store.read(Field::ItemNumber).toInt();
-        const int top = store.read(Field::TopPosition).toInt();
-        QList<ReminderEntry> due = dueEntries(store.read(CurrentEvents).toString(), name, gender, number, top, today);
-        if (m_choice.on && store.read(BirthdayExact).toBool()) {
-            const BirthdayDue birthday = birthday::dueOn(text::parseDateText(store.read(Birthday).toString()),
-                                                         store.read(BirthdayLunar).toBool(), today, m_choice.advance);
+        const QString name = displayName(store.read(F::姓名).toString(), store.read(F::项目名称).toString());
+        const int number = store.read(F::项目编号).toInt();
+        const int top = store.read(F::顶层位置号).toInt();
+        QList<ReminderEntry> due = dueEntries(store.read(F::当前事务).toString(), name, gender, number, top, today);
+        if (m_choice.on && store.read(F::生日准确).toBool()) {
+            const BirthdayDue birthday = birthday::dueOn(text::parseDateText(store.read(F::出生日).toString()),
+                                                         store.read(F::显示农历).toBool(), today, m_choice.advance);
             if (birthday.isDue())
                 due.append(birthdayEntry(birthday, name, gender, number, top, today, m_choice.advance));
         }

@@ -32,7 +32,7 @@ void Reminders::noteStampBeforeLoading()
 {
     PersonStore &store = m_workspace.store();
     const QString today = text::dateText(m_workspace.clock().today());
-    m_stampWasToday = store.goTo(1) && store.read(Field::ReminderStamp).toString() == today;
+    m_stampWasToday = store.goTo(1) && store.read(F::提醒日期戳).toString() == today;
 }
 
 void Reminders::scanAfterOpening()
@@ -164,7 +164,7 @@ void Reminders::writeStamp()
 {
     PersonStore &store = m_workspace.store();
     if (m_workspace.state().databaseOpen && store.goTo(1))
-        store.write(Field::ReminderStamp, text::dateText(m_workspace.clock().today()));
+        store.write(F::提醒日期戳, text::dateText(m_workspace.clock().today()));
 }
 
 void Reminders::revealPerson(int itemNumber)

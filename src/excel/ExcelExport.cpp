@@ -16,8 +16,6 @@ namespace yw::excelexport
 namespace
 {
 
-const QString CareerField = QStringLiteral("职业类型");
-
 // Up to this many people are looked up one by one; more are read in one pass over the store.
 constexpr size_t DirectLookups = 256;
 
@@ -28,17 +26,16 @@ std::optional<Entry> entryOf(PersonStore &store, int number, bool personsOnly)
 {
     if (!store.findRecord(number))
         return std::nullopt;
-    if (personsOnly && store.read(Field::GenderField).toString() == Gender::Group)
+    if (personsOnly && store.read(F::性别).toString() == Gender::Group)
         return std::nullopt;
-    return Entry{number, store.read(CareerField).toString()};
+    return Entry{number, store.read(F::职业类型).toString()};
 }
 
 // The caption the career page's label set gives a relabelled field; none for a field it does not relabel.
 std::optional<QString> careerCaption(const QString &field, const std::optional<CareerLabels> &labels)
 {
     static const QStringList relabelled = {
-        QStringLiteral("单位名称"), QStringLiteral("单位地址"), QStringLiteral("部门"),     QStringLiteral("办公室"),
-        QStringLiteral("领导"),     QStringLiteral("同事"),     QStringLiteral("工作内容"),
+        F::单位名称, F::单位地址, F::部门, F::办公室, F::领导, F::同事, F::工作内容,
     };
     const bool contact = contact::prefixedFields().contains(field);
     if (!contact && !relabelled.contains(field))
@@ -61,7 +58,7 @@ std::vector<Entry> chooseEntries(PersonStore &store, int number, Choice choice)
         if (auto self = entryOf(store, number, false))
             entries.push_back(*self);
     if (choice != Choice::ThisPerson && store.findRecord(number))
-        for (int child : childlist::decode(store.read(Field::Children).toByteArray()))
+        for (int child : childlist::decode(store.read(F::子项编号数据).toByteArray()))
             if (auto entry = entryOf(store, child, true))
                 entries.push_back(*entry);
     return entries;
@@ -83,9 +80,9 @@ QString caption(int position, const QString &careerType)
     if (position < 1 || position > PersonRecord::FieldCount)
         return {};
     const QString field = PersonRecord::schema()[size_t(position - 1)].name;
-    if (field == QStringLiteral("出生日"))
+    if (field == F::出生日)
         return QStringLiteral("公历出生日");
-    if (field == QStringLiteral("单位邮编"))
+    if (field == F::单位邮编)
         return QStringLiteral("邮编");
     return careerCaption(field, CareerTypes::labels(careerType)).value_or(field);
 }
@@ -123,7 +120,7 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
     for (int f : fields)
         names.append(PersonRecord::schema()[size_t(f - 1)].name);
     // The caption stands in for an empty name; it is read after the ticked fields.
-    const qsizetype nameField = names.indexOf(Field::Name);
+    const qsizetype nameField = names.indexOf(F::姓名);
     const auto orCaption = [&](size_t k, const QString &text, const std::function<QString()> &caption) {
         return qsizetype(k) == nameField && text.isEmpty() ? caption() : text;
     };
@@ -163,10 +160,10 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         // A few people: each found by its number from the first record on.
         for (int i = 0; i < total; ++i) {
             store.goFirst();
-            if (store.find(Field::ItemNumber, entries[size_t(i)].number))
-                rows[size_t(i)] = rowOf(store.read(CareerField).toString(), [&](size_t k) {
+            if (store.find(F::项目编号, entries[size_t(i)].number))
+                rows[size_t(i)] = rowOf(store.read(F::职业类型).toString(), [&](size_t k) {
                     return orCaption(k, store.read(names.at(qsizetype(k))).toString(),
-                                     [&] { return store.read(Field::ItemName).toString(); });
+                                     [&] { return store.read(F::项目名称).toString(); });
                 });
             if (progress && i + 1 == total)
                 progress(total, total);
@@ -178,7 +175,7 @@ Table buildTable(PersonStore &store, const std::vector<Entry> &entries, const st
         for (size_t i = 0; i < entries.size(); ++i)
             wanted[entries[i].number].push_back(i);
         int found = 0;
-        const QStringList scanned = QStringList{Field::ItemNumber, CareerField} + names + QStringList{Field::ItemName};
+        const QStringList scanned = QStringList{F::项目编号, F::职业类型} + names + QStringList{F::项目名称};
         const int captionColumn = int(scanned.size()) - 1;
         store.scan(scanned, [&](const ScanRow &r) {
             const auto it = wanted.find(r.integer(0));

@@ -21,9 +21,6 @@ namespace
 
 const QString AgeTarget = QStringLiteral("年龄");
 const QString IdTarget = QStringLiteral("身份证");
-const QString BirthdayField = QStringLiteral("出生日");
-const QString CareerField = QStringLiteral("职业类型");
-const QString ExactField = QStringLiteral("生日准确");
 
 // Five empty cells in a row end a header row and the name column.
 constexpr int EmptyRun = 5;
@@ -32,77 +29,77 @@ constexpr int EmptyRun = 5;
 const QHash<QString, QString> &headerTable()
 {
     static const QHash<QString, QString> table = [] {
-        const std::vector<std::pair<const char16_t *, std::vector<const char16_t *>>> rows = {
-            {u"年龄", {u"年龄", u"岁", u"岁数"}},
-            {u"身份证", {u"身份证号", u"身份证号码", u"身份证件号", u"身份证"}},
-            {u"姓名", {u"姓名", u"名字", u"用户名", u"用户姓名", u"客户名", u"客户姓名"}},
-            {u"性别", {u"性别", u"男女"}},
-            {u"出生日", {u"生日", u"出生日", u"出生日期", u"出生年月日"}},
-            {u"婚姻", {u"婚姻", u"婚否", u"结婚", u"已婚", u"未婚", u"成家"}},
-            {u"个人电话",
+        const std::vector<std::pair<QString, std::vector<const char16_t *>>> rows = {
+            {AgeTarget, {u"年龄", u"岁", u"岁数"}},
+            {IdTarget, {u"身份证号", u"身份证号码", u"身份证件号", u"身份证"}},
+            {F::姓名, {u"姓名", u"名字", u"用户名", u"用户姓名", u"客户名", u"客户姓名"}},
+            {F::性别, {u"性别", u"男女"}},
+            {F::出生日, {u"生日", u"出生日", u"出生日期", u"出生年月日"}},
+            {F::婚姻, {u"婚姻", u"婚否", u"结婚", u"已婚", u"未婚", u"成家"}},
+            {F::个人电话,
              {u"手机", u"手机号", u"手机号码", u"移动电话", u"个人电话", u"电话号码", u"私人电话", u"手机1", u"手机号1",
               u"手机号码1", u"移动电话1", u"个人电话1", u"电话号码1", u"私人电话1"}},
-            {u"个人电话2",
+            {F::个人电话2,
              {u"手机2", u"手机号2", u"手机号码2", u"移动电话2", u"个人电话2", u"电话号码2", u"私人电话2"}},
-            {u"QQ号", {u"QQ", u"QQ号", u"腾讯QQ"}},
-            {u"微信号", {u"微信", u"微信号"}},
-            {u"个人电邮", {u"电子信箱",     u"电子邮箱",     u"电子邮件",      u"电子邮件地址", u"常用邮箱",
+            {F::QQ号, {u"QQ", u"QQ号", u"腾讯QQ"}},
+            {F::微信号, {u"微信", u"微信号"}},
+            {F::个人电邮, {u"电子信箱",     u"电子邮箱",     u"电子邮件",      u"电子邮件地址", u"常用邮箱",
                            u"常用电子邮箱", u"常用电子信箱", u"E-mail",        u"e-mail",       u"Email",
                            u"email",        u"常用E-mail",   u"常用用e-mail",  u"E-mail地址",   u"e-mail地址",
                            u"电子信箱1",    u"电子邮箱1",    u"电子邮件地址1", u"E-mail1",      u"e-mail1"}},
-            {u"个人电邮2",
+            {F::个人电邮2,
              {u"电子信箱2", u"电子邮箱2", u"E-mail2", u"e-mail2", u"备用E-mail", u"备用Email", u"备用e-mail",
               u"备用Email地址", u"备用e-mail地址", u"备用电子信箱", u"备用电子邮箱", u"备用信箱", u"备用邮箱",
               u"备用电子邮件地址", u"备用邮件地址"}},
-            {u"个人主页", {u"个人主页", u"个人网页", u"个人网站", u"个人主页1", u"个人网页1", u"个人网站1"}},
-            {u"个人主页2", {u"个人主页2", u"个人网页2", u"个人网站2"}},
-            {u"称呼称谓", {u"称呼称谓", u"称呼", u"称谓"}},
-            {u"与己关系", {u"与己关系", u"关系"}},
-            {u"居住地址", {u"居住地址", u"住址", u"居住地"}},
-            {u"工作地址", {u"工作地址", u"工作地点", u"做事地点", u"办事地点"}},
-            {u"通讯地址", {u"通讯地址", u"通信地址"}},
-            {u"一般备注", {u"一般备注", u"备注"}},
-            {u"英文名", {u"英文名"}},
-            {u"网名", {u"网名"}},
-            {u"昵称", {u"昵称"}},
-            {u"身高体重", {u"身高体重", u"身高"}},
-            {u"爱好", {u"爱好", u"嗜好", u"兴趣"}},
-            {u"特长", {u"特长", u"擅长"}},
-            {u"学历", {u"学历", u"最高学历"}},
-            {u"毕业院校", {u"毕业院校", u"毕业学校"}},
-            {u"配偶", {u"配偶", u"爱人", u"丈夫", u"老公", u"妻子", u"老婆"}},
-            {u"家庭成员", {u"家庭成员", u"家人"}},
-            {u"家庭住址", {u"家庭住址", u"家庭地址", u"家庭地点"}},
-            {u"家址邮编", {u"家址邮编", u"家庭邮编"}},
-            {u"国家地区", {u"国家地区", u"地区", u"国家"}},
-            {u"家庭电话", {u"家庭电话"}},
-            {u"家庭电话2", {u"家庭电话2"}},
-            {u"个人备注", {u"个人备注"}},
-            {u"职业类型", {u"职业类型"}},
-            {u"单位名称", {u"单位名称", u"商户名称", u"打工单位", u"生产单位", u"学校名称"}},
-            {u"单位地址", {u"单位地址", u"商户地址", u"学校地址"}},
-            {u"单位邮编", {u"单位邮编", u"邮编"}},
-            {u"职业", {u"职业", u"职业/工种", u"专业"}},
-            {u"职位", {u"职位", u"职务"}},
-            {u"部门", {u"部门", u"业务范围", u"生产项目", u"届/系"}},
-            {u"办公室", {u"办公室", u"主要产品", u"岗位", u"班级"}},
-            {u"领导", {u"领导", u"负责人", u"领导/老板", u"老板", u"主管", u"科主任", u"车间主任", u"经理"}},
-            {u"同事", {u"同事", u"同学", u"主要人员", u"战友", u"同事/战友", u"主要成员"}},
-            {u"工作内容", {u"工作内容", u"工作范围", u"专业简介"}},
-            {u"单位电话", {u"单位电话", u"业务电话", u"学校电话"}},
-            {u"单位电话2", {u"单位电话2", u"业务电话2", u"学校电话2"}},
-            {u"客服微信", {u"客服微信", u"业务微信"}},
-            {u"客服QQ", {u"客服QQ", u"业务QQ"}},
-            {u"单位电邮", {u"单位电邮", u"业务电邮", u"学校电邮"}},
-            {u"单位电邮2", {u"单位电邮2", u"业务电邮2", u"学校电邮2"}},
-            {u"单位主页", {u"单位主页", u"业务主页", u"学校主页"}},
-            {u"单位主页2", {u"单位主页2", u"业务主页2", u"学校主页2"}},
-            {u"职业备注", {u"职业备注"}},
+            {F::个人主页, {u"个人主页", u"个人网页", u"个人网站", u"个人主页1", u"个人网页1", u"个人网站1"}},
+            {F::个人主页2, {u"个人主页2", u"个人网页2", u"个人网站2"}},
+            {F::称呼称谓, {u"称呼称谓", u"称呼", u"称谓"}},
+            {F::与己关系, {u"与己关系", u"关系"}},
+            {F::居住地址, {u"居住地址", u"住址", u"居住地"}},
+            {F::工作地址, {u"工作地址", u"工作地点", u"做事地点", u"办事地点"}},
+            {F::通讯地址, {u"通讯地址", u"通信地址"}},
+            {F::一般备注, {u"一般备注", u"备注"}},
+            {F::英文名, {u"英文名"}},
+            {F::网名, {u"网名"}},
+            {F::昵称, {u"昵称"}},
+            {F::身高体重, {u"身高体重", u"身高"}},
+            {F::爱好, {u"爱好", u"嗜好", u"兴趣"}},
+            {F::特长, {u"特长", u"擅长"}},
+            {F::学历, {u"学历", u"最高学历"}},
+            {F::毕业院校, {u"毕业院校", u"毕业学校"}},
+            {F::配偶, {u"配偶", u"爱人", u"丈夫", u"老公", u"妻子", u"老婆"}},
+            {F::家庭成员, {u"家庭成员", u"家人"}},
+            {F::家庭住址, {u"家庭住址", u"家庭地址", u"家庭地点"}},
+            {F::家址邮编, {u"家址邮编", u"家庭邮编"}},
+            {F::国家地区, {u"国家地区", u"地区", u"国家"}},
+            {F::家庭电话, {u"家庭电话"}},
+            {F::家庭电话2, {u"家庭电话2"}},
+            {F::个人备注, {u"个人备注"}},
+            {F::职业类型, {u"职业类型"}},
+            {F::单位名称, {u"单位名称", u"商户名称", u"打工单位", u"生产单位", u"学校名称"}},
+            {F::单位地址, {u"单位地址", u"商户地址", u"学校地址"}},
+            {F::单位邮编, {u"单位邮编", u"邮编"}},
+            {F::职业, {u"职业", u"职业/工种", u"专业"}},
+            {F::职位, {u"职位", u"职务"}},
+            {F::部门, {u"部门", u"业务范围", u"生产项目", u"届/系"}},
+            {F::办公室, {u"办公室", u"主要产品", u"岗位", u"班级"}},
+            {F::领导, {u"领导", u"负责人", u"领导/老板", u"老板", u"主管", u"科主任", u"车间主任", u"经理"}},
+            {F::同事, {u"同事", u"同学", u"主要人员", u"战友", u"同事/战友", u"主要成员"}},
+            {F::工作内容, {u"工作内容", u"工作范围", u"专业简介"}},
+            {F::单位电话, {u"单位电话", u"业务电话", u"学校电话"}},
+            {F::单位电话2, {u"单位电话2", u"业务电话2", u"学校电话2"}},
+            {F::客服微信, {u"客服微信", u"业务微信"}},
+            {F::客服QQ, {u"客服QQ", u"业务QQ"}},
+            {F::单位电邮, {u"单位电邮", u"业务电邮", u"学校电邮"}},
+            {F::单位电邮2, {u"单位电邮2", u"业务电邮2", u"学校电邮2"}},
+            {F::单位主页, {u"单位主页", u"业务主页", u"学校主页"}},
+            {F::单位主页2, {u"单位主页2", u"业务主页2", u"学校主页2"}},
+            {F::职业备注, {u"职业备注"}},
         };
         QHash<QString, QString> t;
         for (const auto &[target, headers] : rows)
             for (const char16_t *h : headers)
-                t.insert(QString::fromUtf16(h), QString::fromUtf16(target));
+                t.insert(QString::fromUtf16(h), target);
         return t;
     }();
     return table;
@@ -169,7 +166,7 @@ QString targetOfHeader(const QString &header)
 
 bool isNameHeader(const QString &header)
 {
-    return targetOfHeader(header) == Field::Name;
+    return targetOfHeader(header) == F::姓名;
 }
 
 QString normalisedCareerType(const QString &text)
@@ -259,7 +256,7 @@ ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atom
         if (const QString target = targetOfHeader(header); !target.isEmpty())
             columns.insert(target, column);
     }
-    const int nameColumn = columns.value(Field::Name);
+    const int nameColumn = columns.value(F::姓名);
 
     int last = 0;
     for (int row = 0, empty = 0; empty < EmptyRun; ++row) {
@@ -302,12 +299,11 @@ ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atom
     // The plain fields in schema order, so that every row writes them in the same order.
     std::vector<std::pair<QString, int>> plain;
     for (const FieldSpec &f : PersonRecord::schema())
-        if (f.name != Field::Name && f.name != Field::GenderField && f.name != BirthdayField &&
-            columns.contains(f.name))
+        if (f.name != F::姓名 && f.name != F::性别 && f.name != F::出生日 && columns.contains(f.name))
             plain.emplace_back(f.name, columns.value(f.name));
     const auto column = [&](const QString &target) { return columns.contains(target) ? columns.value(target) : -1; };
-    const int genderColumn = column(Field::GenderField);
-    const int birthdayColumn = column(BirthdayField);
+    const int genderColumn = column(F::性别);
+    const int birthdayColumn = column(F::出生日);
     const int idColumn = column(IdTarget);
     const int ageColumn = column(AgeTarget);
 
@@ -334,7 +330,7 @@ ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atom
         person.fields.reserve(plain.size());
         for (const auto &[field, c] : plain) {
             const QString text = cell(*book, sheet, row, c);
-            person.fields.emplace_back(field, field == CareerField ? normalisedCareerType(text) : text);
+            person.fields.emplace_back(field, field == F::职业类型 ? normalisedCareerType(text) : text);
         }
         result.rows.push_back(std::move(person));
     }
@@ -379,20 +375,20 @@ ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, s
             break;
         const ImportRow &row = rows[size_t(i)];
         std::vector<std::pair<QString, QVariant>> values = {
-            {Field::ItemNumber, number},
-            {Field::ItemName, row.name},
-            {Field::Name, row.name},
-            {Field::GenderField, row.gender},
+            {F::项目编号, number},
+            {F::项目名称, row.name},
+            {F::姓名, row.name},
+            {F::性别, row.gender},
         };
         if (!parent)
-            values.emplace_back(Field::TopPosition, position++);
+            values.emplace_back(F::顶层位置号, position++);
         if (!row.birthday.isEmpty()) {
-            values.emplace_back(BirthdayField, row.birthday);
+            values.emplace_back(F::出生日, row.birthday);
             if (row.birthdayExact)
-                values.emplace_back(ExactField, true);
+                values.emplace_back(F::生日准确, true);
         }
         if (!row.portrait.isEmpty())
-            values.emplace_back(Field::Portrait, row.portrait);
+            values.emplace_back(F::头像, row.portrait);
         for (const auto &[field, text] : row.fields)
             values.emplace_back(field, text);
         if (!store.addBlankRecord() || !store.write(values))
@@ -410,7 +406,7 @@ ImportResult writeRows(PersonStore &store, const std::vector<ImportRow> &rows, s
     }
     if (parent &&
         (!store.findRecord(*parent) ||
-         !store.write(Field::Children, childlist::append(store.read(Field::Children).toByteArray(), numbers))))
+         !store.write(F::子项编号数据, childlist::append(store.read(F::子项编号数据).toByteArray(), numbers))))
         return fail(store.lastError());
     if (!tx.commit())
         return fail(store.lastError());

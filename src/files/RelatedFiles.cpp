@@ -62,15 +62,13 @@ bool takenAsItIs(const QString &source, const QString &folder)
 
 const QStringList &RelatedFiles::listFields()
 {
-    static const QStringList fields = {QStringLiteral("文字资料"), QStringLiteral("图片资料"),
-                                       QStringLiteral("影音资料")};
+    static const QStringList fields = {F::文字资料, F::图片资料, F::影音资料};
     return fields;
 }
 
 const QStringList &RelatedFiles::referenceFields()
 {
-    static const QStringList fields =
-        listFields() + QStringList{QStringLiteral("需求商品"), QStringLiteral("经销商品"), QStringLiteral("供货商品")};
+    static const QStringList fields = listFields() + QStringList{F::需求商品, F::经销商品, F::供货商品};
     return fields;
 }
 
@@ -201,7 +199,7 @@ RelatedFiles::PurgeOutcome RelatedFiles::purge(PersonStore &store)
         candidates.push_back({path, storedForm(path)});
     size_t open = candidates.size();
 
-    QStringList columns = {Field::GenderField};
+    QStringList columns = {F::性别};
     columns += referenceFields();
     const bool scanned = store.scan(columns, [&](const ScanRow &row) {
         if (row.text(0) == Gender::Group)

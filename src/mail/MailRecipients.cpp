@@ -12,8 +12,8 @@ QList<MailPair> ofPerson(TreeStore &tree, int number, bool all)
     PersonStore &store = tree.store();
     if (!store.findRecord(number))
         return {};
-    return mailrules::personRows(store.read(Field::Name).toString(), store.read(QStringLiteral("个人电邮")).toString(),
-                                 store.read(QStringLiteral("个人电邮2")).toString(), all);
+    return mailrules::personRows(store.read(F::姓名).toString(), store.read(F::个人电邮).toString(),
+                                 store.read(F::个人电邮2).toString(), all);
 }
 
 QList<MailPair> collect(TreeStore &tree, int number, Scope scope, bool all)

@@ -1,7 +1,5 @@
 #include "pages/CareerPage.h"
 
-#include "workspace/AppState.h"
-#include "workspace/Workspace.h"
 #include "pages/CareerTypes.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -9,6 +7,9 @@
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
 #include "pages/PersonValues.h"
+#include "store/PersonRecord.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,32 +26,12 @@ namespace yw
 namespace
 {
 
-const QString CareerType = QStringLiteral("职业类型");
-const QString Notes = QStringLiteral("职业备注");
-
 const QStringList &saveOrder()
 {
     static const QStringList fields = {
-        CareerType,
-        QStringLiteral("单位名称"),
-        QStringLiteral("单位地址"),
-        QStringLiteral("单位邮编"),
-        QStringLiteral("职业"),
-        QStringLiteral("部门"),
-        QStringLiteral("领导"),
-        QStringLiteral("工作内容"),
-        QStringLiteral("职位"),
-        QStringLiteral("办公室"),
-        QStringLiteral("同事"),
-        QStringLiteral("单位电话"),
-        QStringLiteral("单位电话2"),
-        QStringLiteral("客服微信"),
-        QStringLiteral("客服QQ"),
-        QStringLiteral("单位电邮"),
-        QStringLiteral("单位电邮2"),
-        QStringLiteral("单位主页"),
-        QStringLiteral("单位主页2"),
-        Notes,
+        F::职业类型, F::单位名称, F::单位地址,  F::单位邮编, F::职业,      F::部门,      F::领导,
+        F::工作内容, F::职位,     F::办公室,    F::同事,     F::单位电话,  F::单位电话2, F::客服微信,
+        F::客服QQ,   F::单位电邮, F::单位电邮2, F::单位主页, F::单位主页2, F::职业备注,
     };
     return fields;
 }
@@ -80,25 +61,25 @@ void CareerPage::build()
         const char16_t *box;
         const char16_t *label;
         const char16_t *caption;
-        const char16_t *field;
+        FieldId field;
         bool wide;
     };
     const LineSpec lines[] = {
-        {u"单位名称编辑框", u"单位名称标签", u"单位名称", u"单位名称", true},
-        {u"单位地址编辑框", u"单位地址标签", u"单位地址", u"单位地址", true},
-        {u"单位邮编编辑框", u"单位邮编标签", u"邮编", u"单位邮编", false},
-        {u"职业编辑框", u"单位职业标签", u"职业", u"职业", false},
-        {u"职位编辑框", u"职位标签", u"职位", u"职位", false},
-        {u"部门编辑框", u"单位部门标签", u"部门", u"部门", false},
-        {u"办公室编辑框", u"单位办公室标签", u"办公室", u"办公室", false},
-        {u"领导编辑框", u"单位领导标签", u"领导", u"领导", false},
-        {u"同事编辑框", u"单位同事标签", u"同事", u"同事", true},
-        {u"工作内容编辑框", u"单位工作内容标签", u"工作内容", u"工作内容", true},
+        {u"单位名称编辑框", u"单位名称标签", u"单位名称", F::单位名称, true},
+        {u"单位地址编辑框", u"单位地址标签", u"单位地址", F::单位地址, true},
+        {u"单位邮编编辑框", u"单位邮编标签", u"邮编", F::单位邮编, false},
+        {u"职业编辑框", u"单位职业标签", u"职业", F::职业, false},
+        {u"职位编辑框", u"职位标签", u"职位", F::职位, false},
+        {u"部门编辑框", u"单位部门标签", u"部门", F::部门, false},
+        {u"办公室编辑框", u"单位办公室标签", u"办公室", F::办公室, false},
+        {u"领导编辑框", u"单位领导标签", u"领导", F::领导, false},
+        {u"同事编辑框", u"单位同事标签", u"同事", F::同事, true},
+        {u"工作内容编辑框", u"单位工作内容标签", u"工作内容", F::工作内容, true},
     };
     int column = 0;
     for (const LineSpec &spec : lines) {
         Line line;
-        line.field = QString::fromUtf16(spec.field);
+        line.field = spec.field;
         line.box = PageWidgets::lineBox(QString::fromUtf16(spec.box), line.field);
         line.label = PageWidgets::label(QString::fromUtf16(spec.caption), QString::fromUtf16(spec.label));
         m_lines.append(line);
@@ -122,26 +103,25 @@ void CareerPage::build()
     struct Contact {
         const char16_t *box;
         const char16_t *selector;
-        const char16_t *caption;
+        FieldId caption;
         const char16_t *menu;
     };
     const Contact contacts[] = {
-        {u"单话编辑框3", u"单话按钮3", u"单位电话", u"单话微Q"},
-        {u"客服微信QQ编辑框", u"客服微信QQ按钮", u"客服微信", u"单话微Q"},
-        {u"单邮编辑框3", u"单邮按钮3", u"单位电邮", u"单邮"},
-        {u"单主编辑框3", u"单主按钮3", u"单位主页", u"单主"},
+        {u"单话编辑框3", u"单话按钮3", F::单位电话, u"单话微Q"},
+        {u"客服微信QQ编辑框", u"客服微信QQ按钮", F::客服微信, u"单话微Q"},
+        {u"单邮编辑框3", u"单邮按钮3", F::单位电邮, u"单邮"},
+        {u"单主编辑框3", u"单主按钮3", F::单位主页, u"单主"},
     };
     column = 0;
     for (const Contact &c : contacts) {
         ContactBoxSpec spec;
         spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
         spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = QString::fromUtf16(c.caption);
+        spec.defaultCaption = c.caption;
         spec.menu = QString::fromUtf16(c.menu);
         if (spec.menu == QStringLiteral("单话微Q"))
-            spec.offered = spec.defaultCaption == QStringLiteral("客服微信")
-                               ? QStringList{QStringLiteral("客服微信"), QStringLiteral("客服QQ")}
-                               : QStringList{QStringLiteral("单位电话"), QStringLiteral("单位电话2")};
+            spec.offered = spec.defaultCaption == QStringLiteral("客服微信") ? QStringList{F::客服微信, F::客服QQ}
+                                                                             : QStringList{F::单位电话, F::单位电话2};
         spec.selector->setText(spec.defaultCaption);
         grid->addWidget(spec.selector, row, column);
         grid->addWidget(spec.box, row, column + 1);
@@ -201,7 +181,7 @@ void CareerPage::connectInputs()
         connect(line.box, &QLineEdit::textChanged, this,
                 [this, field = line.field](const QString &text) { m_session->recordLine(field, text); });
     connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(Notes, m_notes->toPlainText()); });
+            [this] { m_session->recordNote(F::职业备注, m_notes->toPlainText()); });
 }
 
 void CareerPage::onTypeChosen(int item)
@@ -210,7 +190,7 @@ void CareerPage::onTypeChosen(int item)
         return;
     const QString type = CareerTypes::typeOfItem(item);
     // The labels follow the edited type at once, before saving.
-    if (m_session->recordChange(CareerType, type))
+    if (m_session->recordChange(F::职业类型, type))
         m_pages->applyCareerLabels(type, false);
 }
 
@@ -240,12 +220,12 @@ void CareerPage::showPage()
     if (!m_pages)
         return;
     PersonValues &values = m_pages->values();
-    m_pages->applyCareerLabels(values.storedText(CareerType));
+    m_pages->applyCareerLabels(values.storedText(F::职业类型));
     for (const Line &line : std::as_const(m_lines))
         line.box->setText(values.storedText(line.field));
     m_pages->contacts().showContacts(Page::General);
     m_pages->contacts().showContacts(Page::Career);
-    m_notes->setPlainText(values.storedText(Notes));
+    m_notes->setPlainText(values.storedText(F::职业备注));
 }
 
 } // namespace yw

@@ -1,5 +1,7 @@
 #include "pages/ContactFields.h"
 
+#include "store/PersonRecord.h"
+
 namespace yw::contact
 {
 
@@ -9,10 +11,8 @@ namespace
 const QStringList &plainFields()
 {
     static const QStringList fields = {
-        QStringLiteral("个人电话"),  QStringLiteral("个人电话2"), QStringLiteral("家庭电话"),
-        QStringLiteral("家庭电话2"), QStringLiteral("客服微信"),  QStringLiteral("客服QQ"),
-        QStringLiteral("微信号"),    QStringLiteral("QQ号"),      QStringLiteral("个人电邮"),
-        QStringLiteral("个人电邮2"), QStringLiteral("个人主页"),  QStringLiteral("个人主页2"),
+        F::个人电话, F::个人电话2, F::家庭电话, F::家庭电话2, F::客服微信, F::客服QQ,
+        F::微信号,   F::QQ号,      F::个人电邮, F::个人电邮2, F::个人主页, F::个人主页2,
     };
     return fields;
 }
@@ -35,8 +35,7 @@ QString workSuffix(const QString &caption)
 const QStringList &prefixedFields()
 {
     static const QStringList fields = {
-        QStringLiteral("单位电话"),  QStringLiteral("单位电话2"), QStringLiteral("单位电邮"),
-        QStringLiteral("单位电邮2"), QStringLiteral("单位主页"),  QStringLiteral("单位主页2"),
+        F::单位电话, F::单位电话2, F::单位电邮, F::单位电邮2, F::单位主页, F::单位主页2,
     };
     return fields;
 }

@@ -5,6 +5,7 @@
 #include "pages/ContactFields.h"
 #include "pages/EditSession.h"
 #include "pages/PersonValues.h"
+#include "store/PersonRecord.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>
@@ -33,16 +34,14 @@ namespace
 const QList<std::pair<QString, QStringList>> &menuItems()
 {
     static const QList<std::pair<QString, QStringList>> menus = {
-        {QStringLiteral("个话"), {QStringLiteral("个人电话"), QStringLiteral("个人电话2")}},
-        {QStringLiteral("家话"), {QStringLiteral("家庭电话"), QStringLiteral("家庭电话2")}},
-        {QStringLiteral("单话微Q"),
-         {QStringLiteral("单位电话"), QStringLiteral("单位电话2"), QStringLiteral("客服微信"),
-          QStringLiteral("客服QQ")}},
-        {QStringLiteral("单邮"), {QStringLiteral("单位电邮"), QStringLiteral("单位电邮2")}},
-        {QStringLiteral("单主"), {QStringLiteral("单位主页"), QStringLiteral("单位主页2")}},
-        {QStringLiteral("微信QQ"), {QStringLiteral("微信号"), QStringLiteral("QQ号")}},
-        {QStringLiteral("个邮"), {QStringLiteral("个人电邮"), QStringLiteral("个人电邮2")}},
-        {QStringLiteral("个主"), {QStringLiteral("个人主页"), QStringLiteral("个人主页2")}},
+        {QStringLiteral("个话"), {F::个人电话, F::个人电话2}},
+        {QStringLiteral("家话"), {F::家庭电话, F::家庭电话2}},
+        {QStringLiteral("单话微Q"), {F::单位电话, F::单位电话2, F::客服微信, F::客服QQ}},
+        {QStringLiteral("单邮"), {F::单位电邮, F::单位电邮2}},
+        {QStringLiteral("单主"), {F::单位主页, F::单位主页2}},
+        {QStringLiteral("微信QQ"), {F::微信号, F::QQ号}},
+        {QStringLiteral("个邮"), {F::个人电邮, F::个人电邮2}},
+        {QStringLiteral("个主"), {F::个人主页, F::个人主页2}},
     };
     return menus;
 }

@@ -14,6 +14,7 @@
 #include "pages/StarRow.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "store/PersonRecord.h"
 #include "workspace/AppState.h"
 #include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
@@ -40,13 +41,6 @@ namespace yw
 namespace
 {
 
-const QString Name = QStringLiteral("姓名");
-const QString Gender = QStringLiteral("性别");
-const QString Birthday = QStringLiteral("出生日");
-const QString Marriage = QStringLiteral("婚姻");
-const QString Portrait = QStringLiteral("头像");
-const QString Notes = QStringLiteral("一般备注");
-
 const QString ImportCaption = QStringLiteral("导入图片");
 const QString ChangeCaption = QStringLiteral("更换图片");
 const QString ExportCaption = QStringLiteral("导出图片");
@@ -56,36 +50,10 @@ const QString PictureFilter = QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *
 const QStringList &saveOrder()
 {
     static const QStringList fields = {
-        Portrait,
-        QStringLiteral("星级"),
-        Name,
-        Birthday,
-        Marriage,
-        QStringLiteral("个人电话"),
-        QStringLiteral("个人电话2"),
-        QStringLiteral("家庭电话"),
-        QStringLiteral("家庭电话2"),
-        QStringLiteral("单位电话"),
-        QStringLiteral("单位电话2"),
-        QStringLiteral("客服微信"),
-        QStringLiteral("客服QQ"),
-        QStringLiteral("单位电邮"),
-        QStringLiteral("单位电邮2"),
-        QStringLiteral("QQ号"),
-        QStringLiteral("微信号"),
-        QStringLiteral("个人电邮"),
-        QStringLiteral("个人电邮2"),
-        QStringLiteral("个人主页"),
-        QStringLiteral("个人主页2"),
-        QStringLiteral("单位主页"),
-        QStringLiteral("单位主页2"),
-        QStringLiteral("称呼称谓"),
-        QStringLiteral("与己关系"),
-        QStringLiteral("居住地址"),
-        QStringLiteral("工作地址"),
-        QStringLiteral("通讯地址"),
-        Notes,
-        Gender,
+        F::头像,      F::星级,     F::姓名,      F::出生日,   F::婚姻,      F::个人电话, F::个人电话2, F::家庭电话,
+        F::家庭电话2, F::单位电话, F::单位电话2, F::客服微信, F::客服QQ,    F::单位电邮, F::单位电邮2, F::QQ号,
+        F::微信号,    F::个人电邮, F::个人电邮2, F::个人主页, F::个人主页2, F::单位主页, F::单位主页2, F::称呼称谓,
+        F::与己关系,  F::居住地址, F::工作地址,  F::通讯地址, F::一般备注,  F::性别,
     };
     return fields;
 }
@@ -105,7 +73,7 @@ void GeneralPage::build()
     auto *grid = new QGridLayout(m_area);
     grid->setHorizontalSpacing(8);
 
-    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框1"), Name);
+    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框1"), F::姓名);
     m_gender = PageWidgets::list(QStringLiteral("性别组合框1"),
                                  {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
     m_marriage = PageWidgets::list(QStringLiteral("婚姻组合框"),
@@ -129,11 +97,11 @@ void GeneralPage::build()
     m_ageSpinner = new SpinButtons(QStringLiteral("年龄调节器"), m_ageFrame);
     m_ageSpinner->move(58, 2);
 
-    m_address = PageWidgets::lineBox(QStringLiteral("称呼称谓编辑框"), QStringLiteral("称呼称谓"));
-    m_relation = PageWidgets::lineBox(QStringLiteral("与己关系编辑框"), QStringLiteral("与己关系"));
-    m_home = PageWidgets::lineBox(QStringLiteral("居住地址编辑框"), QStringLiteral("居住地址"));
-    m_work = PageWidgets::lineBox(QStringLiteral("工作地址编辑框"), QStringLiteral("工作地址"));
-    m_postal = PageWidgets::lineBox(QStringLiteral("通讯地址编辑框"), QStringLiteral("通讯地址"));
+    m_address = PageWidgets::lineBox(QStringLiteral("称呼称谓编辑框"), F::称呼称谓);
+    m_relation = PageWidgets::lineBox(QStringLiteral("与己关系编辑框"), F::与己关系);
+    m_home = PageWidgets::lineBox(QStringLiteral("居住地址编辑框"), F::居住地址);
+    m_work = PageWidgets::lineBox(QStringLiteral("工作地址编辑框"), F::工作地址);
+    m_postal = PageWidgets::lineBox(QStringLiteral("通讯地址编辑框"), F::通讯地址);
     m_notes = PageWidgets::noteBox(QStringLiteral("一般备注编辑框"));
 
     m_portrait = new QLabel;
@@ -159,14 +127,14 @@ void GeneralPage::build()
     struct Contact {
         const char16_t *box;
         const char16_t *selector;
-        const char16_t *caption;
+        FieldId caption;
         const char16_t *menu;
     };
     const Contact contacts[] = {
-        {u"个话编辑框1", u"个话按钮1", u"个人电话", u"个话"},    {u"家话编辑框1", u"家话按钮1", u"家庭电话", u"家话"},
-        {u"单话编辑框1", u"单话按钮1", u"单位电话", u"单话微Q"}, {u"单邮编辑框1", u"单邮按钮1", u"单位电邮", u"单邮"},
-        {u"微信QQ编辑框", u"微信QQ按钮", u"微信号", u"微信QQ"},  {u"个邮编辑框1", u"个邮按钮1", u"个人电邮", u"个邮"},
-        {u"个主编辑框1", u"个主按钮1", u"个人主页", u"个主"},    {u"单主编辑框1", u"单主按钮1", u"单位主页", u"单主"},
+        {u"个话编辑框1", u"个话按钮1", F::个人电话, u"个话"},    {u"家话编辑框1", u"家话按钮1", F::家庭电话, u"家话"},
+        {u"单话编辑框1", u"单话按钮1", F::单位电话, u"单话微Q"}, {u"单邮编辑框1", u"单邮按钮1", F::单位电邮, u"单邮"},
+        {u"微信QQ编辑框", u"微信QQ按钮", F::微信号, u"微信QQ"},  {u"个邮编辑框1", u"个邮按钮1", F::个人电邮, u"个邮"},
+        {u"个主编辑框1", u"个主按钮1", F::个人主页, u"个主"},    {u"单主编辑框1", u"单主按钮1", F::单位主页, u"单主"},
     };
     int row = 3;
     int column = 0;
@@ -174,7 +142,7 @@ void GeneralPage::build()
         ContactBoxSpec spec;
         spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
         spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = QString::fromUtf16(c.caption);
+        spec.defaultCaption = c.caption;
         spec.menu = QString::fromUtf16(c.menu);
         spec.selector->setText(spec.defaultCaption);
         grid->addWidget(spec.selector, row, column);
@@ -253,7 +221,7 @@ void GeneralPage::attach(PersonPages &pages)
     hooks.started = [this] { m_portraitButton->setText(m_portraitShown.isEmpty() ? ImportCaption : ChangeCaption); };
     hooks.saved = [this](const FieldChanges &written) {
         for (const auto &[field, value] : written) {
-            if (field == Gender)
+            if (field == F::性别)
                 m_pages->redrawGender(value.toString());
         }
         showPage();
@@ -274,27 +242,26 @@ void GeneralPage::connectInputs()
 {
     PersonalPage *personal = m_pages->personal();
     connect(m_name, &QLineEdit::textChanged, this, [this, personal](const QString &text) {
-        if (m_session->recordLine(Name, text))
+        if (m_session->recordLine(F::姓名, text))
             personal->nameBox()->setText(text::trimLine(text));
     });
     connect(m_gender, &QComboBox::currentIndexChanged, this, [this, personal](int item) {
-        if (item >= 0 && m_session->recordChange(Gender, m_gender->itemText(item)))
+        if (item >= 0 && m_session->recordChange(F::性别, m_gender->itemText(item)))
             personal->genderList()->setCurrentIndex(item);
     });
     connect(m_marriage, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (item >= 0)
-            m_session->recordChange(Marriage, m_marriage->itemText(item));
+            m_session->recordChange(F::婚姻, m_marriage->itemText(item));
     });
     const std::pair<QLineEdit *, QString> lines[] = {
-        {m_address, QStringLiteral("称呼称谓")}, {m_relation, QStringLiteral("与己关系")},
-        {m_home, QStringLiteral("居住地址")},    {m_work, QStringLiteral("工作地址")},
-        {m_postal, QStringLiteral("通讯地址")},
+        {m_address, F::称呼称谓}, {m_relation, F::与己关系}, {m_home, F::居住地址},
+        {m_work, F::工作地址},    {m_postal, F::通讯地址},
     };
     for (const auto &[box, field] : lines)
         connect(box, &QLineEdit::textChanged, this,
                 [this, field = field](const QString &text) { m_session->recordLine(field, text); });
     connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(Notes, m_notes->toPlainText()); });
+            [this] { m_session->recordNote(F::一般备注, m_notes->toPlainText()); });
     connect(m_age, &QLineEdit::textChanged, this, &GeneralPage::onAgeTextChanged);
     connect(m_ageSpinner, &SpinButtons::stepped, this, &GeneralPage::stepAge);
     connect(m_portraitButton, &QPushButton::clicked, this, &GeneralPage::onPortraitButton);
@@ -305,20 +272,20 @@ void GeneralPage::showPage()
     if (!m_pages)
         return;
     PersonValues &values = m_pages->values();
-    m_pages->applyCareerLabels(values.storedText(QStringLiteral("职业类型")));
-    showPortrait(values.stored(Portrait).toByteArray());
-    m_stars->showRating(values.storedText(QStringLiteral("星级")));
+    m_pages->applyCareerLabels(values.storedText(F::职业类型));
+    showPortrait(values.stored(F::头像).toByteArray());
+    m_stars->showRating(values.storedText(F::星级));
     m_pages->showNameAndGender();
-    m_pages->showBirthdayBlock(values.storedText(Birthday));
-    showMarriage(values.storedText(Marriage));
+    m_pages->showBirthdayBlock(values.storedText(F::出生日));
+    showMarriage(values.storedText(F::婚姻));
     for (int page : {Page::General, Page::Personal, Page::Career})
         m_pages->contacts().showContacts(page);
-    m_address->setText(values.storedText(QStringLiteral("称呼称谓")));
-    m_relation->setText(values.storedText(QStringLiteral("与己关系")));
-    m_home->setText(values.storedText(QStringLiteral("居住地址")));
-    m_work->setText(values.storedText(QStringLiteral("工作地址")));
-    m_postal->setText(values.storedText(QStringLiteral("通讯地址")));
-    m_notes->setPlainText(values.storedText(Notes));
+    m_address->setText(values.storedText(F::称呼称谓));
+    m_relation->setText(values.storedText(F::与己关系));
+    m_home->setText(values.storedText(F::居住地址));
+    m_work->setText(values.storedText(F::工作地址));
+    m_postal->setText(values.storedText(F::通讯地址));
+    m_notes->setPlainText(values.storedText(F::一般备注));
 }
 
 void GeneralPage::showMarriage(const QString &marriage)
@@ -356,7 +323,7 @@ void GeneralPage::onAgeTextChanged(const QString &text)
     PersonalPage *personal = m_pages->personal();
     const QDate moved = BirthdayBlock::birthdayForAge(personal->birthdayDate(), text, m_pages->today());
     personal->setBirthdayDate(moved);
-    m_session->recordChange(Birthday, text::dateText(moved));
+    m_session->recordChange(F::出生日, text::dateText(moved));
 }
 
 void GeneralPage::stepAge(int step)
@@ -401,7 +368,7 @@ void GeneralPage::importPortrait()
     }
     const QByteArray bytes = file.readAll();
     // The file is taken as it is; its format is not checked.
-    m_session->recordChange(Portrait, bytes);
+    m_session->recordChange(F::头像, bytes);
     showPortrait(bytes);
     m_portraitButton->setText(ChangeCaption);
 }
@@ -416,7 +383,7 @@ void GeneralPage::exportPortrait()
         return;
     }
     DialogFolders folders(window);
-    const QString name = m_pages->values().stored(Name).toString();
+    const QString name = m_pages->values().stored(F::姓名).toString();
     QString path = window.dialogs().saveFile(QStringLiteral("保存图片"), folders.proposal(FileKind::Picture, name),
                                              PictureFilter, OverwriteCheck::ByCaller);
     if (path.isEmpty())
@@ -429,7 +396,7 @@ void GeneralPage::exportPortrait()
         return;
     // The stored bytes go out unchanged, whatever the name's extension says.
     QSaveFile file(path);
-    const QByteArray bytes = m_pages->values().stored(Portrait).toByteArray();
+    const QByteArray bytes = m_pages->values().stored(F::头像).toByteArray();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         window.dialogs().fail(QStringLiteral("无法保存图片文件“%1”。").arg(QDir::toNativeSeparators(path)));
 }

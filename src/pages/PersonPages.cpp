@@ -28,11 +28,6 @@ namespace yw
 namespace
 {
 
-const QString Name = QStringLiteral("姓名");
-const QString GenderField = QStringLiteral("性别");
-const QString ShowLunar = QStringLiteral("显示农历");
-const QString Exact = QStringLiteral("生日准确");
-
 } // namespace
 
 PersonPages::PersonPages(Workspace &window, EditSessions &sessions, TreeModel &treeModel, TreeEditor &treeEditor,
@@ -87,7 +82,7 @@ void PersonPages::blank(const QString &gender, bool resetMine)
     m_contacts->resetSelectors();
     m_personal->resetEnglishNameCaption();
     values().clear(PersonValues::informationFields());
-    values().setStored(GenderField, gender);
+    values().setStored(F::性别, gender);
     selectGender(m_general->genderList(), gender);
     selectGender(m_personal->genderList(), gender);
     m_general->blank();
@@ -98,10 +93,10 @@ void PersonPages::blank(const QString &gender, bool resetMine)
 
 void PersonPages::showNameAndGender()
 {
-    const QString name = values().storedText(Name);
+    const QString name = values().storedText(F::姓名);
     m_general->nameBox()->setText(name);
     m_personal->nameBox()->setText(name);
-    const QString gender = values().storedText(GenderField);
+    const QString gender = values().storedText(F::性别);
     selectGender(m_general->genderList(), gender);
     selectGender(m_personal->genderList(), gender);
 }
@@ -114,9 +109,9 @@ void PersonPages::selectGender(QComboBox *list, const QString &gender)
 
 void PersonPages::showBirthdayBlock(const QString &birthdayText)
 {
-    const BirthdayView view = BirthdayBlock::view(birthdayText, values().stored(ShowLunar).toBool(), today());
+    const BirthdayView view = BirthdayBlock::view(birthdayText, values().stored(F::显示农历).toBool(), today());
     m_general->showAge(view);
-    m_personal->showBirthday(view, values().stored(Exact).toBool());
+    m_personal->showBirthday(view, values().stored(F::生日准确).toBool());
 }
 
 void PersonPages::applyCareerLabels(const QString &type, bool selectItem)

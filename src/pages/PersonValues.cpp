@@ -20,26 +20,14 @@ FieldType typeOf(const QString &field)
 const QStringList &PersonValues::informationFields()
 {
     static const QStringList fields = {
-        QStringLiteral("职业类型"),  QStringLiteral("头像"),      QStringLiteral("星级"),
-        QStringLiteral("姓名"),      QStringLiteral("性别"),      QStringLiteral("出生日"),
-        QStringLiteral("生日准确"),  QStringLiteral("显示农历"),  QStringLiteral("婚姻"),
-        QStringLiteral("个人电话"),  QStringLiteral("个人电话2"), QStringLiteral("QQ号"),
-        QStringLiteral("微信号"),    QStringLiteral("个人电邮"),  QStringLiteral("个人电邮2"),
-        QStringLiteral("个人主页"),  QStringLiteral("个人主页2"), QStringLiteral("家庭电话"),
-        QStringLiteral("家庭电话2"), QStringLiteral("单位电话"),  QStringLiteral("单位电话2"),
-        QStringLiteral("客服微信"),  QStringLiteral("客服QQ"),    QStringLiteral("单位电邮"),
-        QStringLiteral("单位电邮2"), QStringLiteral("单位主页"),  QStringLiteral("单位主页2"),
-        QStringLiteral("称呼称谓"),  QStringLiteral("与己关系"),  QStringLiteral("居住地址"),
-        QStringLiteral("工作地址"),  QStringLiteral("通讯地址"),  QStringLiteral("一般备注"),
-        QStringLiteral("配偶"),      QStringLiteral("家庭成员"),  QStringLiteral("英文名"),
-        QStringLiteral("网名"),      QStringLiteral("昵称"),      QStringLiteral("身高体重"),
-        QStringLiteral("爱好"),      QStringLiteral("特长"),      QStringLiteral("学历"),
-        QStringLiteral("毕业院校"),  QStringLiteral("家址邮编"),  QStringLiteral("家庭住址"),
-        QStringLiteral("国家地区"),  QStringLiteral("个人备注"),  QStringLiteral("单位名称"),
-        QStringLiteral("单位地址"),  QStringLiteral("单位邮编"),  QStringLiteral("职业"),
-        QStringLiteral("部门"),      QStringLiteral("领导"),      QStringLiteral("工作内容"),
-        QStringLiteral("职位"),      QStringLiteral("办公室"),    QStringLiteral("同事"),
-        QStringLiteral("职业备注"),
+        F::职业类型,  F::头像,     F::星级,      F::姓名,     F::性别,      F::出生日,   F::生日准确,  F::显示农历,
+        F::婚姻,      F::个人电话, F::个人电话2, F::QQ号,     F::微信号,    F::个人电邮, F::个人电邮2, F::个人主页,
+        F::个人主页2, F::家庭电话, F::家庭电话2, F::单位电话, F::单位电话2, F::客服微信, F::客服QQ,    F::单位电邮,
+        F::单位电邮2, F::单位主页, F::单位主页2, F::称呼称谓, F::与己关系,  F::居住地址, F::工作地址,  F::通讯地址,
+        F::一般备注,  F::配偶,     F::家庭成员,  F::英文名,   F::网名,      F::昵称,     F::身高体重,  F::爱好,
+        F::特长,      F::学历,     F::毕业院校,  F::家址邮编, F::家庭住址,  F::国家地区, F::个人备注,  F::单位名称,
+        F::单位地址,  F::单位邮编, F::职业,      F::部门,     F::领导,      F::工作内容, F::职位,      F::办公室,
+        F::同事,      F::职业备注,
     };
     return fields;
 }

@@ -1,7 +1,5 @@
 #include "pages/PersonalPage.h"
 
-#include "workspace/AppState.h"
-#include "workspace/Workspace.h"
 #include "common/DateText.h"
 #include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
@@ -14,6 +12,9 @@
 #include "pages/PersonValues.h"
 #include "pages/SpinButtons.h"
 #include "pages/TypedDateEdit.h"
+#include "store/PersonRecord.h"
+#include "workspace/AppState.h"
+#include "workspace/Workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace yw
 {
@@ -33,48 +35,16 @@ namespace yw
 namespace
 {
 
-const QString Name = QStringLiteral("姓名");
-const QString Gender = QStringLiteral("性别");
-const QString Birthday = QStringLiteral("出生日");
-const QString Exact = QStringLiteral("生日准确");
-const QString ShowLunar = QStringLiteral("显示农历");
-const QString Notes = QStringLiteral("个人备注");
-const QString EnglishName = QStringLiteral("英文名");
-const QString OnlineName = QStringLiteral("网名");
-const QString Nickname = QStringLiteral("昵称");
 const QString Solar = QStringLiteral("公历");
 const QString Lunar = QStringLiteral("农历");
 
 const QStringList &saveOrder()
 {
     static const QStringList fields = {
-        Name,
-        Birthday,
-        QStringLiteral("配偶"),
-        QStringLiteral("家庭成员"),
-        EnglishName,
-        OnlineName,
-        Nickname,
-        QStringLiteral("身高体重"),
-        QStringLiteral("爱好"),
-        QStringLiteral("特长"),
-        QStringLiteral("学历"),
-        QStringLiteral("毕业院校"),
-        QStringLiteral("个人电话"),
-        QStringLiteral("个人电话2"),
-        QStringLiteral("家庭电话"),
-        QStringLiteral("家庭电话2"),
-        QStringLiteral("QQ号"),
-        QStringLiteral("微信号"),
-        QStringLiteral("个人电邮"),
-        QStringLiteral("个人电邮2"),
-        QStringLiteral("个人主页"),
-        QStringLiteral("个人主页2"),
-        QStringLiteral("家址邮编"),
-        QStringLiteral("家庭住址"),
-        QStringLiteral("国家地区"),
-        Notes,
-        Gender,
+        F::姓名,      F::出生日,    F::配偶,     F::家庭成员, F::英文名,   F::网名,      F::昵称,
+        F::身高体重,  F::爱好,      F::特长,     F::学历,     F::毕业院校, F::个人电话,  F::个人电话2,
+        F::家庭电话,  F::家庭电话2, F::QQ号,     F::微信号,   F::个人电邮, F::个人电邮2, F::个人主页,
+        F::个人主页2, F::家址邮编,  F::家庭住址, F::国家地区, F::个人备注, F::性别,
     };
     return fields;
 }
@@ -94,11 +64,11 @@ void PersonalPage::build()
     auto *grid = new QGridLayout(m_area);
     grid->setHorizontalSpacing(8);
 
-    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框2"), Name);
+    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框2"), F::姓名);
     m_gender = PageWidgets::list(QStringLiteral("性别组合框2"),
                                  {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
-    m_englishLabel = PageWidgets::label(EnglishName, QStringLiteral("英文名标签"));
-    m_englishName = PageWidgets::lineBox(QStringLiteral("英文名编辑框"), EnglishName);
+    m_englishLabel = PageWidgets::label(QStringLiteral("英文名"), QStringLiteral("英文名标签"));
+    m_englishName = PageWidgets::lineBox(QStringLiteral("英文名编辑框"), F::英文名);
     m_englishSpinner = new SpinButtons(QStringLiteral("英文名调节器"));
     auto *english = new QHBoxLayout;
     english->setSpacing(2);
@@ -161,9 +131,9 @@ void PersonalPage::build()
     m_constellation->setReadOnly(true);
 
     int row = 0;
-    grid->addWidget(PageWidgets::label(Name, QStringLiteral("姓名标签2")), row, 0);
+    grid->addWidget(PageWidgets::label(QStringLiteral("姓名"), QStringLiteral("姓名标签2")), row, 0);
     grid->addWidget(m_name, row, 1);
-    grid->addWidget(PageWidgets::label(Gender, QStringLiteral("性别标签2")), row, 2);
+    grid->addWidget(PageWidgets::label(QStringLiteral("性别"), QStringLiteral("性别标签2")), row, 2);
     grid->addWidget(m_gender, row++, 3);
     grid->addWidget(m_englishLabel, row, 0);
     grid->addLayout(english, row, 1);
@@ -177,23 +147,23 @@ void PersonalPage::build()
     struct Line {
         const char16_t *box;
         const char16_t *label;
-        const char16_t *field;
+        FieldId field;
     };
     const Line lines[] = {
-        {u"配偶编辑框", u"配偶", u"配偶"},
-        {u"家庭成员编辑框", u"家庭成员", u"家庭成员"},
-        {u"身高体重编辑框", u"身高体重", u"身高体重"},
-        {u"爱好编辑框", u"爱好", u"爱好"},
-        {u"特长编辑框", u"特长", u"特长"},
-        {u"学历编辑框", u"学历", u"学历"},
-        {u"毕业院校编辑框", u"毕业院校", u"毕业院校"},
-        {u"国家地区编辑框", u"国家地区", u"国家地区"},
-        {u"家庭住址编辑框", u"家庭住址", u"家庭住址"},
-        {u"家邮编辑框", u"家址邮编", u"家址邮编"},
+        {u"配偶编辑框", u"配偶", F::配偶},
+        {u"家庭成员编辑框", u"家庭成员", F::家庭成员},
+        {u"身高体重编辑框", u"身高体重", F::身高体重},
+        {u"爱好编辑框", u"爱好", F::爱好},
+        {u"特长编辑框", u"特长", F::特长},
+        {u"学历编辑框", u"学历", F::学历},
+        {u"毕业院校编辑框", u"毕业院校", F::毕业院校},
+        {u"国家地区编辑框", u"国家地区", F::国家地区},
+        {u"家庭住址编辑框", u"家庭住址", F::家庭住址},
+        {u"家邮编辑框", u"家址邮编", F::家址邮编},
     };
     int column = 0;
     for (const Line &line : lines) {
-        const QString field = QString::fromUtf16(line.field);
+        const QString field = line.field;
         QLineEdit *box = PageWidgets::lineBox(QString::fromUtf16(line.box), field);
         m_lines.append({box, field});
         grid->addWidget(PageWidgets::label(QString::fromUtf16(line.label), field + QStringLiteral("标签")), row,
@@ -207,26 +177,26 @@ void PersonalPage::build()
     struct Contact {
         const char16_t *box;
         const char16_t *selector;
-        const char16_t *caption;
+        FieldId caption;
         const char16_t *menu;
-        const char16_t *only; // the one item of the menu this box offers, if it offers one only
+        std::optional<FieldId> only; // the one item of the menu this box offers, if it offers one only
     };
     const Contact contacts[] = {
-        {u"个话编辑框2", u"个话按钮2", u"个人电话", u"个话", nullptr},
-        {u"家话编辑框2", u"家话按钮2", u"家庭电话", u"家话", nullptr},
-        {u"个邮编辑框2", u"个邮按钮2", u"个人电邮", u"个邮", nullptr},
-        {u"个主编辑框2", u"个主按钮2", u"个人主页", u"个主", nullptr},
-        {u"个微编辑框2", u"个微按钮2", u"微信号", u"微信QQ", u"微信号"},
-        {u"个Q编辑框2", u"个Q按钮2", u"QQ号", u"微信QQ", u"QQ号"},
+        {u"个话编辑框2", u"个话按钮2", F::个人电话, u"个话", std::nullopt},
+        {u"家话编辑框2", u"家话按钮2", F::家庭电话, u"家话", std::nullopt},
+        {u"个邮编辑框2", u"个邮按钮2", F::个人电邮, u"个邮", std::nullopt},
+        {u"个主编辑框2", u"个主按钮2", F::个人主页, u"个主", std::nullopt},
+        {u"个微编辑框2", u"个微按钮2", F::微信号, u"微信QQ", F::微信号},
+        {u"个Q编辑框2", u"个Q按钮2", F::QQ号, u"微信QQ", F::QQ号},
     };
     for (const Contact &c : contacts) {
         ContactBoxSpec spec;
         spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
         spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = QString::fromUtf16(c.caption);
+        spec.defaultCaption = c.caption;
         spec.menu = QString::fromUtf16(c.menu);
         if (c.only)
-            spec.offered = {QString::fromUtf16(c.only)};
+            spec.offered = {*c.only};
         spec.selector->setText(spec.defaultCaption);
         grid->addWidget(spec.selector, row, column);
         grid->addWidget(spec.box, row, column + 1);
@@ -271,13 +241,13 @@ void PersonalPage::attach(PersonPages &pages)
     EditSession::Hooks hooks;
     hooks.started = [this] {
         setCalendarCaption(Solar);
-        const QString birthday = m_pages->values().editedText(Birthday);
+        const QString birthday = m_pages->values().editedText(F::出生日);
         m_lunarEcho->setText(birthday.isEmpty() ? QString() : lunarWithChineseForm(text::parseDateText(birthday)));
         setEditingControls(true);
     };
     hooks.saved = [this](const FieldChanges &written) {
         for (const auto &[field, value] : written) {
-            if (field == Gender)
+            if (field == F::性别)
                 m_pages->redrawGender(value.toString());
         }
     };
@@ -297,11 +267,11 @@ void PersonalPage::connectInputs()
 {
     GeneralPage *general = m_pages->general();
     connect(m_name, &QLineEdit::textChanged, this, [this, general](const QString &text) {
-        if (m_session->recordLine(Name, text))
+        if (m_session->recordLine(F::姓名, text))
             general->nameBox()->setText(text::trimLine(text));
     });
     connect(m_gender, &QComboBox::currentIndexChanged, this, [this, general](int item) {
-        if (item >= 0 && m_session->recordChange(Gender, m_gender->itemText(item)))
+        if (item >= 0 && m_session->recordChange(F::性别, m_gender->itemText(item)))
             general->genderList()->setCurrentIndex(item);
     });
     connect(m_englishName, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -313,7 +283,7 @@ void PersonalPage::connectInputs()
         connect(box, &QLineEdit::textChanged, this,
                 [this, field = field](const QString &text) { m_session->recordLine(field, text); });
     connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(Notes, m_notes->toPlainText()); });
+            [this] { m_session->recordNote(F::个人备注, m_notes->toPlainText()); });
     connect(m_birthdayBox, &QDateEdit::dateChanged, this, &PersonalPage::onBirthdayPicked);
     connect(m_englishSpinner, &SpinButtons::stepped, this, &PersonalPage::stepEnglishName);
     connect(m_exact, &QCheckBox::clicked, this, &PersonalPage::onExactClicked);
@@ -347,7 +317,7 @@ void PersonalPage::showPage()
         return;
     PersonValues &values = m_pages->values();
     m_pages->showNameAndGender();
-    m_pages->showBirthdayBlock(values.storedText(Birthday));
+    m_pages->showBirthdayBlock(values.storedText(F::出生日));
     const QString field = englishNameField();
     if (!field.isEmpty())
         m_englishName->setText(values.storedText(field));
@@ -355,7 +325,7 @@ void PersonalPage::showPage()
         box->setText(values.storedText(lineField));
     m_pages->contacts().showContacts(Page::General);
     m_pages->contacts().showContacts(Page::Personal);
-    m_notes->setPlainText(values.storedText(Notes));
+    m_notes->setPlainText(values.storedText(F::个人备注));
 }
 
 void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
@@ -386,17 +356,19 @@ void PersonalPage::showBirthday(const BirthdayView &view, bool exact)
 QString PersonalPage::englishNameField() const
 {
     const QString caption = m_englishLabel->text();
-    return caption == EnglishName || caption == OnlineName || caption == Nickname ? caption : QString();
+    return caption == QStringLiteral("英文名") || caption == QStringLiteral("网名") || caption == QStringLiteral("昵称")
+               ? caption
+               : QString();
 }
 
 void PersonalPage::resetEnglishNameCaption()
 {
-    m_englishLabel->setText(EnglishName);
+    m_englishLabel->setText(QStringLiteral("英文名"));
 }
 
 void PersonalPage::stepEnglishName(int step)
 {
-    const QStringList up = {EnglishName, Nickname, OnlineName};
+    const QStringList up = {F::英文名, F::昵称, F::网名};
     const int at = int(up.indexOf(m_englishLabel->text()));
     if (at < 0 || !m_pages)
         return;
@@ -411,7 +383,7 @@ void PersonalPage::stepEnglishName(int step)
 
 void PersonalPage::onBirthdayPicked(const QDate &date)
 {
-    if (!m_session || !m_session->recordChange(Birthday, text::dateText(date)))
+    if (!m_session || !m_session->recordChange(F::出生日, text::dateText(date)))
         return;
     m_constellation->setText(BirthdayBlock::constellation(date));
     m_lunarEcho->setText(lunarWithChineseForm(date));
@@ -419,11 +391,11 @@ void PersonalPage::onBirthdayPicked(const QDate &date)
 
 void PersonalPage::onExactClicked(bool checked)
 {
-    if (!m_pages || m_pages->values().storedText(Birthday).isEmpty()) {
+    if (!m_pages || m_pages->values().storedText(F::出生日).isEmpty()) {
         m_exact->setChecked(false);
         return;
     }
-    if (!m_pages->writeNow(Exact, checked))
+    if (!m_pages->writeNow(F::生日准确, checked))
         m_exact->setChecked(!checked);
 }
 
@@ -451,17 +423,17 @@ void PersonalPage::chooseCalendar(int step)
     if (!m_pages)
         return;
     PersonValues &values = m_pages->values();
-    const QString birthday = values.storedText(Birthday);
+    const QString birthday = values.storedText(F::出生日);
     if (birthday.isEmpty()) {
         setCalendarCaption({});
         m_birthdayText->clear();
-        values.setStored(ShowLunar, false);
+        values.setStored(F::显示农历, false);
         return;
     }
     // The labelled buttons choose ("公历" is the down button, "农历" the up one): the one already shown changes
     // nothing.
     const bool lunar = step > 0;
-    if (lunar == (m_calendarCaption->text() == Lunar) || !m_pages->writeNow(ShowLunar, lunar)) {
+    if (lunar == (m_calendarCaption->text() == Lunar) || !m_pages->writeNow(F::显示农历, lunar)) {
         setCalendarCaption(m_calendarCaption->text());
         return;
     }

@@ -4,6 +4,7 @@
 #include "pages/CareerTypes.h"
 #include "pages/ContactFields.h"
 #include "pages/StarRating.h"
+#include "store/PersonRecord.h"
 
 namespace yw::printsheet
 {
@@ -11,7 +12,6 @@ namespace yw::printsheet
 namespace
 {
 
-const QString Birthday = QStringLiteral("出生日");
 const QString Age = QStringLiteral("年龄");
 const QString Zodiac = QStringLiteral("生肖");
 const QString StarSign = QStringLiteral("星座");
@@ -20,17 +20,10 @@ const QStringList &plainFields()
 {
     // After "出生日" and its three computed entries.
     static const QStringList fields = {
-        QStringLiteral("英文名"),   QStringLiteral("网名"),      QStringLiteral("昵称"),
-        QStringLiteral("称呼称谓"), QStringLiteral("与己关系"),  QStringLiteral("居住地址"),
-        QStringLiteral("工作地址"), QStringLiteral("通讯地址"),  QStringLiteral("一般备注"),
-        QStringLiteral("身高体重"), QStringLiteral("爱好"),      QStringLiteral("特长"),
-        QStringLiteral("学历"),     QStringLiteral("毕业院校"),  QStringLiteral("配偶"),
-        QStringLiteral("家庭成员"), QStringLiteral("家庭住址"),  QStringLiteral("国家地区"),
-        QStringLiteral("家址邮编"), QStringLiteral("家庭电话"),  QStringLiteral("家庭电话2"),
-        QStringLiteral("个人电话"), QStringLiteral("个人电话2"), QStringLiteral("微信号"),
-        QStringLiteral("QQ号"),     QStringLiteral("个人电邮"),  QStringLiteral("个人电邮2"),
-        QStringLiteral("个人主页"), QStringLiteral("个人主页2"), QStringLiteral("个人备注"),
-        QStringLiteral("职业类型"),
+        F::英文名,   F::网名,     F::昵称,      F::称呼称谓, F::与己关系,  F::居住地址, F::工作地址,  F::通讯地址,
+        F::一般备注, F::身高体重, F::爱好,      F::特长,     F::学历,      F::毕业院校, F::配偶,      F::家庭成员,
+        F::家庭住址, F::国家地区, F::家址邮编,  F::家庭电话, F::家庭电话2, F::个人电话, F::个人电话2, F::微信号,
+        F::QQ号,     F::个人电邮, F::个人电邮2, F::个人主页, F::个人主页2, F::个人备注, F::职业类型,
     };
     return fields;
 }
@@ -38,22 +31,16 @@ const QStringList &plainFields()
 const QStringList &careerFields()
 {
     static const QStringList fields = {
-        QStringLiteral("单位名称"),  QStringLiteral("单位地址"), QStringLiteral("单位邮编"),
-        QStringLiteral("职业"),      QStringLiteral("职位"),     QStringLiteral("部门"),
-        QStringLiteral("办公室"),    QStringLiteral("领导"),     QStringLiteral("同事"),
-        QStringLiteral("工作内容"),  QStringLiteral("单位电话"), QStringLiteral("单位电话2"),
-        QStringLiteral("客服微信"),  QStringLiteral("客服QQ"),   QStringLiteral("单位电邮"),
-        QStringLiteral("单位电邮2"), QStringLiteral("单位主页"), QStringLiteral("单位主页2"),
-        QStringLiteral("职业备注"),
+        F::单位名称, F::单位地址,  F::单位邮编, F::职业,      F::职位,      F::部门,     F::办公室,
+        F::领导,     F::同事,      F::工作内容, F::单位电话,  F::单位电话2, F::客服微信, F::客服QQ,
+        F::单位电邮, F::单位电邮2, F::单位主页, F::单位主页2, F::职业备注,
     };
     return fields;
 }
 
 const QStringList &closingFields()
 {
-    static const QStringList fields = {QStringLiteral("对方人格个性"), QStringLiteral("我的人际策略"),
-                                       QStringLiteral("客户概况"), QStringLiteral("客户特点"),
-                                       QStringLiteral("我的策略")};
+    static const QStringList fields = {F::对方人格个性, F::我的人际策略, F::客户概况, F::客户特点, F::我的策略};
     return fields;
 }
 
@@ -78,23 +65,23 @@ bool isMemo(const QString &label)
 
 QString careerLabel(const QString &field, const CareerLabels &labels)
 {
-    if (field == QStringLiteral("单位名称"))
+    if (field == F::单位名称)
         return labels.name;
-    if (field == QStringLiteral("单位地址"))
+    if (field == F::单位地址)
         return labels.address;
-    if (field == QStringLiteral("单位邮编"))
+    if (field == F::单位邮编)
         return QStringLiteral("邮编");
-    if (field == QStringLiteral("职业"))
+    if (field == F::职业)
         return labels.occupation;
-    if (field == QStringLiteral("部门"))
+    if (field == F::部门)
         return labels.department;
-    if (field == QStringLiteral("办公室"))
+    if (field == F::办公室)
         return labels.office;
-    if (field == QStringLiteral("领导"))
+    if (field == F::领导)
         return labels.leader;
-    if (field == QStringLiteral("同事"))
+    if (field == F::同事)
         return labels.colleagues;
-    if (field == QStringLiteral("工作内容"))
+    if (field == F::工作内容)
         return labels.workContent;
     return contact::captionOf(field, labels.prefix);
 }
@@ -113,9 +100,7 @@ QString starText(const QString &stored)
 const QStringList &sourceFields()
 {
     static const QStringList fields = [] {
-        QStringList list = {QStringLiteral("姓名"),    QStringLiteral("性别"), QStringLiteral("头像"),
-                            QStringLiteral("星级"),    QStringLiteral("婚姻"), Birthday,
-                            QStringLiteral("显示农历")};
+        QStringList list = {F::姓名, F::性别, F::头像, F::星级, F::婚姻, F::出生日, F::显示农历};
         list += plainFields();
         list += careerFields();
         list += closingFields();
@@ -133,21 +118,20 @@ QList<PrintFieldEntry> fieldEntries(const PersonFields &person, bool allEntries,
             return;
         entries.append({field, label, present ? HasDataState : NoDataState, value, false});
     };
-    for (const QString &fixed : {QStringLiteral("姓名"), QStringLiteral("性别")})
+    for (const QString &fixed : {F::姓名, F::性别})
         entries.append({fixed, fixed, FixedState, text(fixed), true});
-    entries.append({QStringLiteral("头像"), QStringLiteral("头像"), FixedState, QString(), true});
+    entries.append({F::头像, F::头像, FixedState, QString(), true});
 
-    const QString star = text(QStringLiteral("星级"));
-    add(QStringLiteral("星级"), QStringLiteral("星级"), starText(star), !star.isEmpty());
-    add(QStringLiteral("婚姻"), QStringLiteral("婚姻"), text(QStringLiteral("婚姻")),
-        !text(QStringLiteral("婚姻")).isEmpty());
+    const QString star = text(F::星级);
+    add(F::星级, F::星级, starText(star), !star.isEmpty());
+    add(F::婚姻, F::婚姻, text(F::婚姻), !text(F::婚姻).isEmpty());
 
-    const QString birthday = text(Birthday);
-    const BirthdayView view = BirthdayBlock::view(birthday, person.value(QStringLiteral("显示农历")).toBool(), today);
+    const QString birthday = text(F::出生日);
+    const BirthdayView view = BirthdayBlock::view(birthday, person.value(F::显示农历).toBool(), today);
     const bool hasBirthday = !birthday.isEmpty();
     const QString dateText =
         view.calendarCaption == QStringLiteral("农历") ? QStringLiteral("农历") + view.dateText : view.dateText;
-    add(Birthday, Birthday, dateText, hasBirthday);
+    add(F::出生日, F::出生日, dateText, hasBirthday);
     if (allEntries || hasBirthday) {
         add(Age, Age, hasBirthday ? view.ageText + (view.showsAgeUnit ? QStringLiteral("岁") : QString()) : QString(),
             hasBirthday);
@@ -158,8 +142,7 @@ QList<PrintFieldEntry> fieldEntries(const PersonFields &person, bool allEntries,
     for (const QString &field : plainFields())
         add(field, field, text(field), !text(field).isEmpty());
 
-    const CareerLabels labels =
-        CareerTypes::labels(text(QStringLiteral("职业类型"))).value_or(*CareerTypes::labels(QString()));
+    const CareerLabels labels = CareerTypes::labels(text(F::职业类型)).value_or(*CareerTypes::labels(QString()));
     for (const QString &field : careerFields())
         add(field, careerLabel(field, labels), text(field), !text(field).isEmpty());
 
@@ -182,9 +165,9 @@ PrintSheet buildDataSheet(const QList<PrintFieldEntry> &entries, const QByteArra
         return QString();
     };
     sheet.setText(0, 0, QStringLiteral("姓名"), true);
-    sheet.setText(0, 1, valueOf(QStringLiteral("姓名")));
+    sheet.setText(0, 1, valueOf(F::姓名));
     sheet.setText(0, 2, QStringLiteral("性别"), true);
-    sheet.setText(0, 3, valueOf(QStringLiteral("性别")));
+    sheet.setText(0, 3, valueOf(F::性别));
 
     int q = 0; // the last row used
     int p = 5; // the last row of the portrait column

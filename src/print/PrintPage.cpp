@@ -238,8 +238,8 @@ void PrintPage::loadEntries()
     printsheet::PersonFields person;
     for (const QString &field : printsheet::sourceFields())
         person.insert(field, store.read(field));
-    m_portrait = person.value(QStringLiteral("头像")).toByteArray();
-    m_personName = person.value(QStringLiteral("姓名")).toString();
+    m_portrait = person.value(F::头像).toByteArray();
+    m_personName = person.value(F::姓名).toString();
     m_printing->setDocumentName(m_personName);
     m_entries = printsheet::fieldEntries(person, m_allFields->isChecked(), m_window->clock().today());
 }
@@ -252,7 +252,7 @@ void PrintPage::loadPictures()
     PersonStore &store = m_window->store();
     store.findRecord(m_window->state().currentItemNumber);
     const QStringList paths =
-        fileref::decodeList(store.read(QStringLiteral("图片资料")).toString(), m_window->state().relatedFilesFolder);
+        fileref::decodeList(store.read(F::图片资料).toString(), m_window->state().relatedFilesFolder);
     for (const QString &path : paths)
         m_pictures.append({path, false});
 }

@@ -20,8 +20,6 @@ constexpr int ScanPiece = 512;
 constexpr int CheckEvery = 64;
 constexpr int IndexPiece = 1024;
 
-const QString Birthday = QStringLiteral("出生日");
-const QString Categories = QStringLiteral("客户类别");
 const QString AgeUnit = QStringLiteral("岁");
 const QString Lunar = QStringLiteral("农历");
 const QString SignSuffix = QStringLiteral("座");
@@ -79,37 +77,37 @@ bool contains(QStringView text, QStringView keyword)
 
 QStringList fields(SearchScope scope)
 {
-    auto list = [](std::initializer_list<const char16_t *> names) {
+    auto list = [](std::initializer_list<FieldId> names) {
         QStringList out;
-        for (const char16_t *name : names)
-            out.append(QString::fromUtf16(name));
+        for (FieldId name : names)
+            out.append(name);
         return out;
     };
     switch (scope) {
     case SearchScope::Names:
-        return list({u"项目名称", u"姓名"});
+        return list({F::项目名称, F::姓名});
     case SearchScope::General:
-        return list({u"姓名",     u"性别",      u"婚姻",      u"个人电话", u"个人电话2", u"家庭电话",  u"家庭电话2",
-                     u"单位电话", u"单位电话2", u"客服微信",  u"客服QQ",   u"单位电邮",  u"单位电邮2", u"QQ号",
-                     u"微信号",   u"个人电邮",  u"个人电邮2", u"个人主页", u"个人主页2", u"单位主页",  u"单位主页2",
-                     u"称呼称谓", u"与己关系",  u"居住地址",  u"工作地址", u"通讯地址",  u"一般备注"});
+        return list({F::姓名,     F::性别,      F::婚姻,      F::个人电话, F::个人电话2, F::家庭电话,  F::家庭电话2,
+                     F::单位电话, F::单位电话2, F::客服微信,  F::客服QQ,   F::单位电邮,  F::单位电邮2, F::QQ号,
+                     F::微信号,   F::个人电邮,  F::个人电邮2, F::个人主页, F::个人主页2, F::单位主页,  F::单位主页2,
+                     F::称呼称谓, F::与己关系,  F::居住地址,  F::工作地址, F::通讯地址,  F::一般备注});
     case SearchScope::Personal:
-        return list({u"姓名",      u"性别",      u"出生日",    u"配偶",     u"家庭成员", u"英文名",   u"网名",
-                     u"昵称",      u"身高体重",  u"爱好",      u"特长",     u"学历",     u"毕业院校", u"个人电话",
-                     u"个人电话2", u"家庭电话",  u"家庭电话2", u"QQ号",     u"微信号",   u"个人电邮", u"个人电邮2",
-                     u"个人主页",  u"个人主页2", u"家址邮编",  u"家庭住址", u"国家地区", u"个人备注"});
+        return list({F::姓名,      F::性别,      F::出生日,    F::配偶,     F::家庭成员, F::英文名,   F::网名,
+                     F::昵称,      F::身高体重,  F::爱好,      F::特长,     F::学历,     F::毕业院校, F::个人电话,
+                     F::个人电话2, F::家庭电话,  F::家庭电话2, F::QQ号,     F::微信号,   F::个人电邮, F::个人电邮2,
+                     F::个人主页,  F::个人主页2, F::家址邮编,  F::家庭住址, F::国家地区, F::个人备注});
     case SearchScope::Career:
-        return list({u"职业类型", u"单位名称", u"单位地址",  u"单位邮编", u"职业",      u"部门",      u"领导",
-                     u"工作内容", u"职位",     u"办公室",    u"同事",     u"单位电话",  u"单位电话2", u"客服微信",
-                     u"客服QQ",   u"单位电邮", u"单位电邮2", u"单位主页", u"单位主页2", u"职业备注"});
+        return list({F::职业类型, F::单位名称, F::单位地址,  F::单位邮编, F::职业,      F::部门,      F::领导,
+                     F::工作内容, F::职位,     F::办公室,    F::同事,     F::单位电话,  F::单位电话2, F::客服微信,
+                     F::客服QQ,   F::单位电邮, F::单位电邮2, F::单位主页, F::单位主页2, F::职业备注});
     case SearchScope::Evaluation:
-        return list({u"对方人格个性", u"我的人际策略"});
+        return list({F::对方人格个性, F::我的人际策略});
     case SearchScope::Customer:
-        return list({u"客户概况", u"需求商品", u"经销商品", u"供货商品", u"客户特点", u"我的策略"});
+        return list({F::客户概况, F::需求商品, F::经销商品, F::供货商品, F::客户特点, F::我的策略});
     case SearchScope::Events:
-        return list({u"当前事务", u"历史事务"});
+        return list({F::当前事务, F::历史事务});
     case SearchScope::Materials:
-        return list({u"文字资料", u"图片资料", u"影音资料"});
+        return list({F::文字资料, F::图片资料, F::影音资料});
     }
     return {};
 }
@@ -125,8 +123,7 @@ QStringList customerCategories()
 RecordMatcher::RecordMatcher(SearchScope scope, const QString &keyword, const QDate &today)
     : m_scope(scope), m_keyword(keyword), m_folded(folded(keyword)), m_today(today)
 {
-    m_columns = {Field::ItemName, Field::ItemNumber,  Field::TopPosition,
-                 Field::Children, Field::GenderField, Field::Name};
+    m_columns = {F::项目名称, F::项目编号, F::顶层位置号, F::子项编号数据, F::性别, F::姓名};
     auto columnOf = [this](const QString &field) {
         qsizetype at = m_columns.indexOf(field);
         if (at < 0) {
@@ -140,14 +137,14 @@ RecordMatcher::RecordMatcher(SearchScope scope, const QString &keyword, const QD
     switch (scope) {
     case SearchScope::General:
     case SearchScope::Personal:
-        m_birthdayColumn = columnOf(Birthday);
+        m_birthdayColumn = columnOf(F::出生日);
         break;
     case SearchScope::Evaluation:
         for (Scale scale : AllScales)
             m_levelColumns.push_back(columnOf(LevelTables::fieldName(scale)));
         break;
     case SearchScope::Customer:
-        m_categoryColumn = columnOf(Categories);
+        m_categoryColumn = columnOf(F::客户类别);
         m_categoryDigit = int(customerCategories().indexOf(keyword));
         break;
     default:

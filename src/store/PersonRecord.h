@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "store/FieldList.h"
+
 #include <array>
 #include <span>
 
@@ -32,18 +34,31 @@ inline const QString Unknown = QStringLiteral("未知");
 inline const QString Group = QStringLiteral("分组");
 } // namespace Gender
 
-// Names of the fields that many subsystems touch.
-namespace Field
+namespace fieldindex
 {
-inline const QString ReminderStamp = QStringLiteral("提醒日期戳");
-inline const QString ItemName = QStringLiteral("项目名称");
-inline const QString ItemNumber = QStringLiteral("项目编号");
-inline const QString TopPosition = QStringLiteral("顶层位置号");
-inline const QString Children = QStringLiteral("子项编号数据");
-inline const QString Portrait = QStringLiteral("头像");
-inline const QString Name = QStringLiteral("姓名");
-inline const QString GenderField = QStringLiteral("性别");
-} // namespace Field
+#define YW_FIELD_INDEX(name, type, length, owner) name,
+enum : int { YW_PERSON_FIELDS(YW_FIELD_INDEX) Count };
+#undef YW_FIELD_INDEX
+} // namespace fieldindex
+
+// One field of the person record, by its position in the stored order. It reads as the field's stored name where a
+// name is wanted (SQL column lists, search rules, file headers).
+struct FieldId {
+    int index;
+
+    const QString &name() const;
+    const FieldSpec &spec() const;
+    operator const QString &() const { return name(); }
+    friend constexpr bool operator==(FieldId a, FieldId b) { return a.index == b.index; }
+};
+
+// Every field by its stored name: F::姓名, F::出生日, F::子项编号数据.
+namespace F
+{
+#define YW_FIELD_CONSTANT(name, type, length, owner) inline constexpr FieldId name{fieldindex::name};
+YW_PERSON_FIELDS(YW_FIELD_CONSTANT)
+#undef YW_FIELD_CONSTANT
+} // namespace F
 
 // One record of the table "缘网簿": 90 fields in a fixed order. Positions are 0-based here; the
 // store's field-name-by-position operation counts from 1.
@@ -62,19 +77,27 @@ public:
     static PersonRecord rootRecord();
 
     const QVariant &value(int index) const { return m_values[index]; }
+    const QVariant &value(FieldId field) const { return m_values[field.index]; }
     QVariant value(const QString &fieldName) const;
     void setValue(int index, const QVariant &value);
+    void setValue(FieldId field, const QVariant &value) { setValue(field.index, value); }
     bool setValue(const QString &fieldName, const QVariant &value);
 
     QString text(const QString &fieldName) const { return value(fieldName).toString(); }
     int integer(const QString &fieldName) const { return value(fieldName).toInt(); }
     bool logical(const QString &fieldName) const { return value(fieldName).toBool(); }
     QByteArray bytes(const QString &fieldName) const { return value(fieldName).toByteArray(); }
+    QString text(FieldId field) const { return value(field).toString(); }
+    int integer(FieldId field) const { return value(field).toInt(); }
+    bool logical(FieldId field) const { return value(field).toBool(); }
+    QByteArray bytes(FieldId field) const { return value(field).toByteArray(); }
 
     bool operator==(const PersonRecord &other) const = default;
 
 private:
     std::array<QVariant, FieldCount> m_values;
 };
+
+static_assert(fieldindex::Count == PersonRecord::FieldCount, "the field list holds every field of the record");
 
 } // namespace yw

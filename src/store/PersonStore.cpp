@@ -636,7 +636,7 @@ struct PersonStore::Private {
         const struct {
             const char *name;
             QString field;
-        } wanted[] = {{"idx_item_number", Field::ItemNumber}, {"idx_top_position", Field::TopPosition}};
+        } wanted[] = {{"idx_item_number", F::项目编号}, {"idx_top_position", F::顶层位置号}};
         for (const auto &w : wanted) {
             sqlite3_stmt *s =
                 statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
@@ -685,7 +685,7 @@ bool PersonStore::create(const QString &filePath, QString *error)
         sql += (i ? QStringLiteral(", ") : QString()) + quoted(fields[i].name) + QLatin1Char(' ') +
                declaredType(fields[i]);
     sql += QStringLiteral("); CREATE INDEX idx_item_number ON %1(%2); CREATE INDEX idx_top_position ON %1(%3);")
-               .arg(quoted(PersonRecord::TableName), quoted(Field::ItemNumber), quoted(Field::TopPosition));
+               .arg(quoted(PersonRecord::TableName), quoted(F::项目编号), quoted(F::顶层位置号));
     char *message = nullptr;
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
@@ -767,7 +767,7 @@ OpenResult PersonStore::openWithKey(const QString &filePath, const FileKey &key,
         d->closeDb();
         return OpenResult::NotDatabaseOrWrongPassword;
     }
-    if (d->column(Field::TopPosition) < 0) {
+    if (d->column(F::顶层位置号) < 0) {
         d->closeDb();
         return OpenResult::OldFormat;
     }
@@ -1029,10 +1029,10 @@ bool PersonStore::findIf(const QStringList &columns, const std::function<bool(co
 
 bool PersonStore::findRecord(double itemNumber)
 {
-    if (find(Field::ItemNumber, itemNumber))
+    if (find(F::项目编号, itemNumber))
         return true;
     goFirst();
-    return find(Field::ItemNumber, itemNumber);
+    return find(F::项目编号, itemNumber);
 }
 
 qint64 PersonStore::maximum(const QString &fieldName) const

@@ -55,8 +55,7 @@ void ItemDirectory::remove(int index)
 bool ItemDirectory::load(const PersonStore &store)
 {
     clear();
-    const QStringList columns = {Field::ItemName, Field::ItemNumber, Field::TopPosition, Field::Children,
-                                 Field::GenderField};
+    const QStringList columns = {F::项目名称, F::项目编号, F::顶层位置号, F::子项编号数据, F::性别};
     m_items.reserve(size_t(std::max(0, store.recordCount())));
     return store.scan(columns, [this](const ScanRow &row) {
         m_items.push_back({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});

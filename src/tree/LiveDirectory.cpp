@@ -16,8 +16,7 @@ constexpr int RereadPiece = 256;
 
 const QStringList &LiveDirectory::columns()
 {
-    static const QStringList list = {Field::ItemName, Field::ItemNumber,  Field::TopPosition,
-                                     Field::Children, Field::GenderField, Field::Name};
+    static const QStringList list = {F::项目名称, F::项目编号, F::顶层位置号, F::子项编号数据, F::性别, F::姓名};
     return list;
 }
 

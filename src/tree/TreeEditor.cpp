@@ -490,8 +490,8 @@ void TreeEditor::undoCut()
         int index = m_view->topLevelItemCount();
         if (back.topPosition < m_tree.maxTopPosition()) {
             m_tree.store().goFirst();
-            if (m_tree.store().find(Field::TopPosition, back.topPosition + 1)) {
-                const int next = m_tree.store().read(Field::ItemNumber).toInt();
+            if (m_tree.store().find(F::顶层位置号, back.topPosition + 1)) {
+                const int next = m_tree.store().read(F::项目编号).toInt();
                 for (int i = 0; i < m_view->topLevelItemCount(); ++i)
                     if (TreeModel::numberOf(m_view->topLevelItem(i)) == next) {
                         index = i;

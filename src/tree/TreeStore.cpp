@@ -20,11 +20,11 @@ const QString HighestNumberNote = QStringLiteral("highest_number");
 TreeRecord currentTreeRecord(PersonStore &store)
 {
     TreeRecord r;
-    r.number = store.read(Field::ItemNumber).toInt();
-    r.caption = store.read(Field::ItemName).toString();
-    r.gender = store.read(Field::GenderField).toString();
-    r.children = store.read(Field::Children).toByteArray();
-    r.topPosition = store.read(Field::TopPosition).toInt();
+    r.number = store.read(F::项目编号).toInt();
+    r.caption = store.read(F::项目名称).toString();
+    r.gender = store.read(F::性别).toString();
+    r.children = store.read(F::子项编号数据).toByteArray();
+    r.topPosition = store.read(F::顶层位置号).toInt();
     return r;
 }
 
@@ -32,14 +32,14 @@ TreeRecord currentTreeRecord(PersonStore &store)
 bool findTopPosition(PersonStore &store, int position)
 {
     store.goFirst();
-    return store.find(Field::TopPosition, position);
+    return store.find(F::顶层位置号, position);
 }
 
 } // namespace
 
 int TreeStore::allocateItemNumber() const
 {
-    return std::max(int(m_store.maximum(Field::ItemNumber)), highestNumber()) + 1;
+    return std::max(int(m_store.maximum(F::项目编号)), highestNumber()) + 1;
 }
 
 int TreeStore::highestNumber() const
@@ -59,7 +59,7 @@ int TreeStore::allocateTopPosition() const
 
 int TreeStore::maxTopPosition() const
 {
-    return int(m_store.maximum(Field::TopPosition));
+    return int(m_store.maximum(F::顶层位置号));
 }
 
 std::optional<TreeRecord> TreeStore::record(int number)
@@ -85,30 +85,30 @@ bool TreeStore::write(int number, const QString &field, const QVariant &value)
 
 bool TreeStore::writeChildren(int number, const QByteArray &list)
 {
-    return write(number, Field::Children, list);
+    return write(number, F::子项编号数据, list);
 }
 
 bool TreeStore::writeCaption(int number, const QString &caption)
 {
-    return write(number, Field::ItemName, caption);
+    return write(number, F::项目名称, caption);
 }
 
 bool TreeStore::writeGender(int number, const QString &gender)
 {
-    return write(number, Field::GenderField, gender);
+    return write(number, F::性别, gender);
 }
 
 bool TreeStore::writeName(int number, const QString &name)
 {
-    return write(number, Field::Name, name);
+    return write(number, F::姓名, name);
 }
 
 bool TreeStore::addRecord(int number, const QString &caption, const QString &gender, int topPosition)
 {
     std::vector<std::pair<QString, QVariant>> values = {
-        {Field::ItemNumber, number}, {Field::ItemName, caption}, {Field::GenderField, gender}};
+        {F::项目编号, number}, {F::项目名称, caption}, {F::性别, gender}};
     if (topPosition > 0)
-        values.emplace_back(Field::TopPosition, topPosition);
+        values.emplace_back(F::顶层位置号, topPosition);
     StoreTransaction tx(m_store);
     if (!m_store.addBlankRecord() || !m_store.write(values))
         return false;
@@ -119,7 +119,7 @@ bool TreeStore::openTopPosition(int position)
 {
     StoreTransaction tx(m_store);
     for (int p = maxTopPosition(); p >= position; --p)
-        if (findTopPosition(m_store, p) && !m_store.write(Field::TopPosition, p + 1))
+        if (findTopPosition(m_store, p) && !m_store.write(F::顶层位置号, p + 1))
             return false;
     return tx.commit();
 }
@@ -128,13 +128,13 @@ bool TreeStore::closeTopPosition(int number)
 {
     if (!m_store.findRecord(number))
         return false;
-    const int position = m_store.read(Field::TopPosition).toInt();
+    const int position = m_store.read(F::顶层位置号).toInt();
     StoreTransaction tx(m_store);
-    if (!m_store.write(Field::TopPosition, 0))
+    if (!m_store.write(F::顶层位置号, 0))
         return false;
     if (position > 0) {
         for (int p = position + 1, last = maxTopPosition(); p <= last; ++p)
-            if (findTopPosition(m_store, p) && !m_store.write(Field::TopPosition, p - 1))
+            if (findTopPosition(m_store, p) && !m_store.write(F::顶层位置号, p - 1))
                 return false;
     }
     return tx.commit();
@@ -142,14 +142,14 @@ bool TreeStore::closeTopPosition(int number)
 
 bool TreeStore::setTopPosition(int number, int position)
 {
-    return write(number, Field::TopPosition, position);
+    return write(number, F::顶层位置号, position);
 }
 
 std::optional<PendingCut> TreeStore::cutTopLevel(int number)
 {
     if (!m_store.findRecord(number))
         return std::nullopt;
-    const PendingCut cut{number, -1, m_store.read(Field::TopPosition).toInt()};
+    const PendingCut cut{number, -1, m_store.read(F::顶层位置号).toInt()};
     StoreTransaction tx(m_store);
     if (!closeTopPosition(number) ||
         !m_store.writeNote(PendingCutNote,
@@ -163,12 +163,12 @@ std::optional<PendingCut> TreeStore::cutChild(int parent, int number)
 {
     if (!m_store.findRecord(parent))
         return std::nullopt;
-    const QByteArray list = m_store.read(Field::Children).toByteArray();
+    const QByteArray list = m_store.read(F::子项编号数据).toByteArray();
     const PendingCut cut{number, parent, childlist::positionOf(list, number)};
     if (cut.formerPosition == 0)
         return std::nullopt;
     StoreTransaction tx(m_store);
-    if (!m_store.write(Field::Children, childlist::remove(list, number)) ||
+    if (!m_store.write(F::子项编号数据, childlist::remove(list, number)) ||
         !m_store.writeNote(PendingCutNote,
                            QStringLiteral("%1 %2 %3").arg(cut.number).arg(cut.formerParent).arg(cut.formerPosition)) ||
         !tx.commit())
@@ -206,11 +206,11 @@ RestoredCut TreeStore::restoreCut(const PendingCut &cut)
         result.restored = true;
     } else if (m_store.findRecord(cut.formerParent)) {
         // A parent that has gone restores nothing.
-        const QByteArray list = m_store.read(Field::Children).toByteArray();
+        const QByteArray list = m_store.read(F::子项编号数据).toByteArray();
         const std::vector<int> entries = childlist::decode(list);
         if (cut.formerPosition >= 1 && int(entries.size()) >= cut.formerPosition)
             result.beforeNumber = entries[size_t(cut.formerPosition - 1)];
-        if (!m_store.write(Field::Children, childlist::insertAt(list, cut.formerPosition, cut.number)))
+        if (!m_store.write(F::子项编号数据, childlist::insertAt(list, cut.formerPosition, cut.number)))
             return {};
         result.restored = true;
     }
@@ -292,11 +292,10 @@ bool readWalkRows(PersonStore &store, std::vector<WalkRow> &rows)
 {
     rows.clear();
     rows.reserve(size_t(store.recordCount()));
-    return store.scan({Field::ItemNumber, Field::TopPosition, Field::Children, Field::GenderField},
-                        [&](const ScanRow &r) {
-                            rows.push_back({r.integer(0), r.integer(1), r.bytes(2), r.text(3) == Gender::Group});
-                            return true;
-                        });
+    return store.scan({F::项目编号, F::顶层位置号, F::子项编号数据, F::性别}, [&](const ScanRow &r) {
+        rows.push_back({r.integer(0), r.integer(1), r.bytes(2), r.text(3) == Gender::Group});
+        return true;
+    });
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Creating, opening and protecting database files through the main window, with real files in a temporary folder.
-#include "workspace/AppSettings.h"
 #include "app/NewPasswordWindow.h"
 #include "app/SettingsPage.h"
 #include "store/PersonStore.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 #include "tree/TreeItems.h"
+#include "workspace/AppSettings.h"
 
 #include <sqlite3.h>
 
@@ -103,7 +103,7 @@ TEST_F(DatabaseFiles, CreateLowerCasesTheNameOnlyAndWritesTheRootRecord)
     ASSERT_EQ(w().store().recordCount(), 4);
     ASSERT_TRUE(w().store().goTo(1));
     PersonRecord rootRecord = PersonRecord::rootRecord();
-    rootRecord.setValue(Field::Children, QByteArray("\x02\x00\x00\x00\x03\x00\x00\x00\x04\x00\x00\x00", 12));
+    rootRecord.setValue(F::子项编号数据, QByteArray("\x02\x00\x00\x00\x03\x00\x00\x00\x04\x00\x00\x00", 12));
     EXPECT_EQ(w().store().readRecord(), rootRecord);
     ASSERT_EQ(w().mainTree()->topLevelItemCount(), 1);
     QTreeWidgetItem *root = w().mainTree()->topLevelItem(0);
@@ -242,9 +242,9 @@ TEST_F(DatabaseFiles, RefusedFiles)
     sqlite3 *other = nullptr;
     const QString foreign = h.dataPath(QStringLiteral("foreign.edb"));
     ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(other);
     auto named = [](const QString &path) { return QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path)); };
 

@@ -16,13 +16,14 @@
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 #include "tree/ChildList.h"
-#include "tree/TreeStore.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
+#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 #include "workspace/MainPage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -30,11 +31,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -481,7 +481,7 @@ int main(int argc, char *argv[])
         PersonStore &store = w.store();
         TreeStore tree(store);
         QList<int> groups;
-        store.scan({Field::ItemNumber, Field::GenderField}, [&](const ScanRow &row) {
+        store.scan({F::项目编号, F::性别}, [&](const ScanRow &row) {
             if (row.text(1) == Gender::Group && groups.size() < 2)
                 groups.append(row.integer(0));
             return true;
@@ -497,14 +497,14 @@ int main(int argc, char *argv[])
         for (const Sample &sample : samples) {
             const int number = tree.allocateItemNumber();
             tree.addRecord(number, QString::fromUtf16(sample.name), QString::fromUtf16(sample.gender));
-            store.write(Field::Name, QString::fromUtf16(sample.name));
+            store.write(F::姓名, QString::fromUtf16(sample.name));
             for (int g = 0; g < 2; ++g)
                 if (sample.parents & (1 << g))
                     children[g].push_back(number);
         }
         for (int g = 0; g < groups.size(); ++g) {
             store.findRecord(groups[g]);
-            std::vector<int> list = childlist::decode(store.read(Field::Children).toByteArray());
+            std::vector<int> list = childlist::decode(store.read(F::子项编号数据).toByteArray());
             list.insert(list.end(), children[g].begin(), children[g].end());
             tree.writeChildren(groups[g], childlist::encode(list));
         }

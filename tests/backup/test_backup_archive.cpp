@@ -95,8 +95,7 @@ protected:
 
     bool addPerson(int i)
     {
-        return store.addBlankRecord() &&
-               store.write({{Field::ItemNumber, i}, {Field::Name, QStringLiteral("人%1").arg(i)}});
+        return store.addBlankRecord() && store.write({{F::项目编号, i}, {F::姓名, QStringLiteral("人%1").arg(i)}});
     }
 
     backup::Outcome backUp(const QString &target, const std::function<void()> &meanwhile = {})
@@ -137,7 +136,7 @@ TEST_F(BackupArchive, TakenWhileRecordsAreSavedRestoresToAWholeDatabase)
     const backup::Outcome outcome = backUp(archive, [&] {
         for (int i = 0; i < 60; ++i) {
             StoreTransaction t(store);
-            if (addPerson(1000 + i) && store.write(Field::Name, QStringLiteral("改%1").arg(i)) && t.commit())
+            if (addPerson(1000 + i) && store.write(F::姓名, QStringLiteral("改%1").arg(i)) && t.commit())
                 ++saved;
         }
     });
@@ -165,7 +164,7 @@ TEST_F(BackupArchive, TakenWhileRecordsAreSavedRestoresToAWholeDatabase)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok");
     sqlite3_finalize(s);
     EXPECT_TRUE(restored.findRecord(200));
-    EXPECT_EQ(restored.read(Field::Name).toString(), QStringLiteral("人200"));
+    EXPECT_EQ(restored.read(F::姓名).toString(), QStringLiteral("人200"));
     for (const QString &name : {QStringLiteral("照片1.jpg"), QStringLiteral("张三/简历.txt"), QStringLiteral("空.doc")})
         EXPECT_EQ(readFile(out + QStringLiteral("/相关资料/") + name), readFile(related + name)) << name.toStdString();
 }

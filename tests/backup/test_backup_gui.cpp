@@ -58,7 +58,7 @@ protected:
         for (int n : children) {
             EXPECT_TRUE(tree.addRecord(n, QStringLiteral("人%1").arg(n), QStringLiteral("女")));
             EXPECT_TRUE(store.findRecord(n));
-            EXPECT_TRUE(store.write(Field::Name, QStringLiteral("人%1").arg(n)));
+            EXPECT_TRUE(store.write(F::姓名, QStringLiteral("人%1").arg(n)));
         }
         if (!password.isEmpty()) {
             EXPECT_TRUE(store.setPassword(password));
@@ -85,7 +85,7 @@ protected:
     QString nameOf(int number)
     {
         EXPECT_TRUE(h.window().store().findRecord(number));
-        return h.window().store().read(Field::Name).toString();
+        return h.window().store().read(F::姓名).toString();
     }
 
     void trigger(const QString &action)

@@ -756,7 +756,7 @@ TEST_F(RoundTrip, ANamelessPersonIsWrittenUnderTheCaption)
     TreeStore tree(store);
     ASSERT_TRUE(tree.addRecord(2, u("树上的名字"), u("女"), 0));
     ASSERT_TRUE(store.findRecord(2));
-    ASSERT_TRUE(store.write(Field::Name, QString()));
+    ASSERT_TRUE(store.write(F::姓名, QString()));
     const QByteArray cards = contacts::cardsOf(store, {2});
     EXPECT_TRUE(cards.contains(u("FN:树上的名字\r\n").toUtf8())) << cards.constData();
     const auto back = contacts::readVCards(cards);

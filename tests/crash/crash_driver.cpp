@@ -316,7 +316,7 @@ Tree readTree(PersonStore &store)
 {
     Tree t;
     std::vector<std::pair<int, int>> tops;
-    store.scan({Field::ItemNumber, Field::TopPosition, Field::Children, Field::ItemName}, [&](const ScanRow &r) {
+    store.scan({F::项目编号, F::顶层位置号, F::子项编号数据, F::项目名称}, [&](const ScanRow &r) {
         const int n = r.integer(0);
         ++t.records;
         if (!t.children.contains(n)) {

@@ -347,8 +347,8 @@ TEST(RelationshipEnergy, ScanOverTheStore)
     int number = 2;
     auto append = [&](const PersonLevels &p, const QString &gender) {
         PersonRecord r;
-        r.setValue(Field::ItemNumber, number++);
-        r.setValue(Field::GenderField, gender);
+        r.setValue(F::项目编号, number++);
+        r.setValue(F::性别, gender);
         for (Scale s : AllScales)
             r.setValue(LevelTables::fieldName(s), p[s]);
         ASSERT_TRUE(store.appendRecord(r));

@@ -89,7 +89,7 @@ protected:
             EXPECT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
             EXPECT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
             EXPECT_TRUE(
-                store.write({{Field::Name, QString::fromUtf8(r.caption)}, {Current, events::encodeList(r.current)}}));
+                store.write({{F::姓名, QString::fromUtf8(r.caption)}, {Current, events::encodeList(r.current)}}));
         }
         return path;
     }
@@ -153,7 +153,7 @@ protected:
     {
         PersonStore &store = h.window().store();
         EXPECT_TRUE(store.goTo(1));
-        return store.read(Field::ReminderStamp).toString();
+        return store.read(F::提醒日期戳).toString();
     }
 
     // Types the text character by character, as a keyboard or an input method delivers it.
@@ -361,7 +361,7 @@ TEST_F(EventsGui, TheWindowOpensOncePerDayWhenAsked)
 
     // The menu item still opens it, and the stamp is written again.
     ASSERT_TRUE(h.window().store().goTo(1));
-    ASSERT_TRUE(h.window().store().write(Field::ReminderStamp, QStringLiteral("2000年1月1日")));
+    ASSERT_TRUE(h.window().store().write(F::提醒日期戳, QStringLiteral("2000年1月1日")));
     h.action("今日提醒")->trigger();
     ASSERT_TRUE(reminderWindow());
     EXPECT_EQ(stamp(), text::dateText(Today));
@@ -382,7 +382,7 @@ TEST_F(EventsGui, TheWindowOpensOncePerDayWhenAsked)
     reminderWindow()->close();
     h.writeSetting(QStringLiteral("DRZTXYC"), QStringLiteral("假"));
     h.window().store().goTo(1);
-    h.window().store().write(Field::ReminderStamp, QString());
+    h.window().store().write(F::提醒日期戳, QString());
     open(path);
     ASSERT_TRUE(reminderWindow());
     EXPECT_EQ(stamp(), QString());
@@ -540,7 +540,7 @@ TEST_F(EventsGui, TheReminderChoicesMirrorEachOther)
 
     // Window to settings page.
     ASSERT_TRUE(h.window().store().goTo(1));
-    ASSERT_TRUE(h.window().store().write(Field::ReminderStamp, QString()));
+    ASSERT_TRUE(h.window().store().write(F::提醒日期戳, QString()));
     MainWindowHarness::clickBox(window->oncePerDayBox());
     EXPECT_TRUE(onceBox->isChecked());
     EXPECT_EQ(h.settings().readSetting("DRZTXYC"), "真");

@@ -27,11 +27,11 @@ protected:
              const QString &caption = {})
     {
         PersonRecord r;
-        r.setValue(Field::ItemNumber, number);
-        r.setValue(Field::ItemName, caption.isEmpty() ? name : caption);
-        r.setValue(Field::Name, name);
-        r.setValue(Field::GenderField, gender);
-        r.setValue(Field::TopPosition, top);
+        r.setValue(F::项目编号, number);
+        r.setValue(F::项目名称, caption.isEmpty() ? name : caption);
+        r.setValue(F::姓名, name);
+        r.setValue(F::性别, gender);
+        r.setValue(F::顶层位置号, top);
         r.setValue(CurrentEvents, events::encodeList(events));
         ASSERT_TRUE(store.appendRecord(r));
     }
@@ -158,7 +158,7 @@ TEST_F(ReminderBookTest, BirthdaysJoinTheEventsSortedByDate)
     birthday(3, "1980年5月20日", false, false); // not exact
     birthday(4, "", true, false);
     birthday(5, "不详", true, false);
-    birthday(6, "1980年5月20日", true, false); // a group
+    birthday(6, "1980年5月20日", true, false);   // a group
     birthday(7, " 1980年5月23日 ", true, false); // spaces around the date
 
     ReminderBook book;

@@ -30,10 +30,10 @@ protected:
                 const std::vector<std::pair<QString, QString>> &more = {})
     {
         PersonRecord r;
-        r.setValue(Field::ItemNumber, number);
-        r.setValue(Field::ItemName, name);
-        r.setValue(Field::Name, name);
-        r.setValue(Field::GenderField, Gender::Male);
+        r.setValue(F::项目编号, number);
+        r.setValue(F::项目名称, name);
+        r.setValue(F::姓名, name);
+        r.setValue(F::性别, Gender::Male);
         r.setValue(QStringLiteral("职业类型"), career);
         for (const auto &[f, v] : more)
             r.setValue(f, v);
@@ -185,9 +185,9 @@ TEST_F(ExportTest, AnEmptyNameIsWrittenAsTheTreeCaption)
 {
     person(1, QStringLiteral("有名"), QString());
     PersonRecord unnamed;
-    unnamed.setValue(Field::ItemNumber, 2);
-    unnamed.setValue(Field::ItemName, QStringLiteral("树上的名字"));
-    unnamed.setValue(Field::GenderField, Gender::Female);
+    unnamed.setValue(F::项目编号, 2);
+    unnamed.setValue(F::项目名称, QStringLiteral("树上的名字"));
+    unnamed.setValue(F::性别, Gender::Female);
     unnamed.setValue(QStringLiteral("个人电话"), QStringLiteral("13800000000"));
     ASSERT_TRUE(store.appendRecord(unnamed));
     const std::vector<ex::Entry> entries = {{1, QString()}, {2, QString()}};

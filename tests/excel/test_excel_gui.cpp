@@ -95,7 +95,7 @@ protected:
                 ASSERT_TRUE(tree.addRecord(r.number, u(r.caption), u(r.gender), r.top));
                 ASSERT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
                 ASSERT_TRUE(store.findRecord(r.number));
-                ASSERT_TRUE(store.write({{QStringLiteral("职业类型"), u(r.career)}, {Field::Name, u(r.caption)}}));
+                ASSERT_TRUE(store.write({{QStringLiteral("职业类型"), u(r.career)}, {F::姓名, u(r.caption)}}));
             }
         }
         h.dialogs.fileNames.push_back(path);
@@ -229,8 +229,8 @@ TEST_F(ExcelGui, ImportAsSiblings)
     for (int i = 0; i < tree()->topLevelItemCount(); ++i)
         top << tree()->topLevelItem(i)->text(0);
     EXPECT_EQ(top, (QStringList{u("我"), u("第二"), u("张三"), u("李四")}));
-    EXPECT_EQ(storedText(4, Field::TopPosition), u("3"));
-    EXPECT_EQ(storedText(5, Field::TopPosition), u("4"));
+    EXPECT_EQ(storedText(4, F::顶层位置号), u("3"));
+    EXPECT_EQ(storedText(5, F::顶层位置号), u("4"));
     EXPECT_EQ(tree()->currentItem(), itemOf(1));
 
     importFile(itemOf(3), false, book);

@@ -315,7 +315,7 @@ protected:
     PersonRecord recordOf(int number)
     {
         store.goFirst();
-        EXPECT_TRUE(store.find(Field::ItemNumber, number)) << number;
+        EXPECT_TRUE(store.find(F::项目编号, number)) << number;
         return store.readRecord().value_or(PersonRecord());
     }
 };
@@ -332,12 +332,12 @@ TEST_F(ImportStoreTest, ChildrenAreNumberedOnAndAppendedInOneWrite)
     EXPECT_EQ(childlist::decode(tree.record(1)->children), (std::vector<int>{5, 20, 21, 22, 23}));
 
     const PersonRecord first = recordOf(21);
-    EXPECT_EQ(first.text(Field::ItemName), QStringLiteral("人0"));
-    EXPECT_EQ(first.text(Field::Name), QStringLiteral("人0"));
-    EXPECT_EQ(first.text(Field::GenderField), QStringLiteral("男"));
+    EXPECT_EQ(first.text(F::项目名称), QStringLiteral("人0"));
+    EXPECT_EQ(first.text(F::姓名), QStringLiteral("人0"));
+    EXPECT_EQ(first.text(F::性别), QStringLiteral("男"));
     EXPECT_EQ(first.text(QStringLiteral("出生日")), QStringLiteral("1990年3月7日"));
     EXPECT_EQ(first.text(QStringLiteral("个人电话")), QStringLiteral("13900000000"));
-    EXPECT_EQ(first.integer(Field::TopPosition), 0);
+    EXPECT_EQ(first.integer(F::顶层位置号), 0);
     EXPECT_EQ(recordOf(22).text(QStringLiteral("出生日")), QString());
     EXPECT_EQ(tree.topLevelRecords().size(), 2u);
     // The numbers handed out stay taken, even once their records are gone.
@@ -353,7 +353,7 @@ TEST_F(ImportStoreTest, TopLevelPeopleTakeConsecutivePositionsAfterTheLast)
     for (const TreeRecord &r : tree.topLevelRecords())
         top.push_back(r.number);
     EXPECT_EQ(top, (std::vector<int>{1, 7, 21, 22, 23}));
-    EXPECT_EQ(recordOf(23).integer(Field::TopPosition), 5);
+    EXPECT_EQ(recordOf(23).integer(F::顶层位置号), 5);
     EXPECT_EQ(childlist::decode(tree.record(1)->children), (std::vector<int>{5, 20}));
 }
 
@@ -471,11 +471,11 @@ $wb->close;
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         ASSERT_EQ(result.people.size(), 2u);
         const PersonRecord zhang = recordOf(result.people[0].number);
-        EXPECT_EQ(zhang.text(Field::Name), QStringLiteral("张三"));
+        EXPECT_EQ(zhang.text(F::姓名), QStringLiteral("张三"));
         EXPECT_EQ(zhang.text(QStringLiteral("个人电话")), QStringLiteral("13912345678"));
         EXPECT_EQ(zhang.text(QStringLiteral("QQ号")), QStringLiteral("12345"));
         EXPECT_EQ(zhang.text(QStringLiteral("出生日")), QStringLiteral("1990年3月7日"));
-        EXPECT_EQ(zhang.text(Field::GenderField), QStringLiteral("男"));
+        EXPECT_EQ(zhang.text(F::性别), QStringLiteral("男"));
         EXPECT_EQ(zhang.text(QStringLiteral("职业类型")), QStringLiteral("企业事业单位人员"));
         const PersonRecord li = recordOf(result.people[1].number);
         EXPECT_EQ(li.text(QStringLiteral("个人电话")), QStringLiteral("13800000000"));

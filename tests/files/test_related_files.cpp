@@ -5,8 +5,8 @@
 #include "files/FileRefs.h"
 #include "files/RelatedFiles.h"
 #include "store/PersonStore.h"
-#include "workspace/AppState.h"
 #include "support/TestFiles.h"
+#include "workspace/AppState.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,8 +266,8 @@ protected:
     void addRecord(int number, const QString &gender, const QString &field, const QString &value)
     {
         PersonRecord record;
-        record.setValue(Field::ItemNumber, number);
-        record.setValue(Field::GenderField, gender);
+        record.setValue(F::项目编号, number);
+        record.setValue(F::性别, gender);
         record.setValue(field, value);
         ASSERT_TRUE(store.appendRecord(record));
     }

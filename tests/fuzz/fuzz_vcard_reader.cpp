@@ -50,7 +50,7 @@ void readFile(const QByteArray &bytes)
     for (const excelimport::ImportRow &row : sheet.rows) {
         QStringList values;
         for (const QString &f : contacts::cardFields()) {
-            QString v = f == Field::Name ? row.name : QString();
+            QString v = f == F::姓名 ? row.name : QString();
             for (const auto &[field, value] : row.fields)
                 if (field == f)
                     v = value;
@@ -83,8 +83,8 @@ void writeAndRead(fuzz::Input &in)
     auto value = [&](const QString &field) { return expected(values.at(fields.indexOf(field))); };
     for (const vcard::Property &p : read.cards[0].properties) {
         if (p.name == u"FN") {
-            const QString name = values.at(fields.indexOf(Field::Name)).trimmed().isEmpty() ? value(Field::ItemName)
-                                                                                            : value(Field::Name);
+            const QString name =
+                values.at(fields.indexOf(F::姓名)).trimmed().isEmpty() ? value(F::项目名称) : value(F::姓名);
             FUZZ_CHECK(p.text() == name);
         } else if (p.name == u"NOTE") {
             FUZZ_CHECK(p.text() == value(QStringLiteral("一般备注")));

@@ -81,7 +81,7 @@ protected:
                 ASSERT_TRUE(tree.addRecord(p.number, QString::fromUtf8(p.caption), QString::fromUtf8(p.gender), p.top));
                 ASSERT_TRUE(tree.writeChildren(p.number, childlist::encode(p.children)));
                 ASSERT_TRUE(store.findRecord(p.number));
-                ASSERT_TRUE(store.write({{Field::Name, QString::fromUtf8(p.name)},
+                ASSERT_TRUE(store.write({{F::姓名, QString::fromUtf8(p.name)},
                                          {QStringLiteral("个人电邮"), QString::fromUtf8(p.mail1)},
                                          {QStringLiteral("个人电邮2"), QString::fromUtf8(p.mail2)},
                                          {QStringLiteral("单位电邮"), QString::fromUtf8(p.work)}}));

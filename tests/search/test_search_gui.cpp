@@ -65,7 +65,7 @@ protected:
             for (const Rec &r : records) {
                 ASSERT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
                 ASSERT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
-                ASSERT_TRUE(store.write(Field::Name, QString::fromUtf8(r.caption) + "名"));
+                ASSERT_TRUE(store.write(F::姓名, QString::fromUtf8(r.caption) + "名"));
             }
         }
         open(path);

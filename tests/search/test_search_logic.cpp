@@ -52,8 +52,8 @@ protected:
             ASSERT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
             auto fields = r.fields;
             if (r.gender != "分组" &&
-                std::none_of(fields.begin(), fields.end(), [](const auto &f) { return f.first == Field::Name; }))
-                fields.push_back({Field::Name, r.caption});
+                std::none_of(fields.begin(), fields.end(), [](const auto &f) { return f.first == F::姓名; }))
+                fields.push_back({F::姓名, r.caption});
             if (!fields.empty()) {
                 ASSERT_TRUE(store.write(fields));
             }
@@ -213,7 +213,7 @@ TEST_F(SearchLogic, EachScopeSearchesItsFieldsOnly)
         QString caption = QStringLiteral("人%1").arg(i);
         if (cases[size_t(i)].field == "项目名称")
             caption = QStringLiteral("含Needle%1").arg(i);
-        records.push_back({100 + i, caption, "男", 0, {}, {{Field::Name, caption}}});
+        records.push_back({100 + i, caption, "男", 0, {}, {{F::姓名, caption}}});
         if (cases[size_t(i)].field != "项目名称")
             records.back().fields.push_back({cases[size_t(i)].field, QStringLiteral("前needle后")});
     }
@@ -296,9 +296,9 @@ TEST_F(SearchLogic, EmptyKeywordListsEveryNamedPerson)
 {
     std::vector<Rec> records = network();
     records.front().children.push_back(50);
-    records.push_back({50, "", "男", 0, {}, {{Field::Name, ""}}});
+    records.push_back({50, "", "男", 0, {}, {{F::姓名, ""}}});
     records.front().children.push_back(51);
-    records.push_back({51, "", "男", 0, {}, {{Field::Name, "只有姓名"}}});
+    records.push_back({51, "", "男", 0, {}, {{F::姓名, "只有姓名"}}});
     make(records);
     QStringList found;
     for (const ResultRow &row : find(SearchScope::Names, ""))
@@ -320,7 +320,7 @@ TEST_F(SearchLogic, ParentIndexGivesTheRowsOfThePlainWalk)
                            group ? "分组" : "男",
                            i < 3 ? i + 1 : 0,
                            {},
-                           {{Field::Name, QStringLiteral("人%1").arg(i + 1)}}});
+                           {{F::姓名, QStringLiteral("人%1").arg(i + 1)}}});
     }
     for (int i = 3; i < count; ++i) {
         const int parents = 1 + (random.bounded(4) == 0 ? 1 + int(random.bounded(2)) : 0);
@@ -387,8 +387,8 @@ TEST_F(SearchLogic, KeptDirectoryFollowsEveryKindOfWrite)
     TreeStore tree(store);
     const std::vector<std::pair<const char *, std::function<void()>>> steps = {
         {"first search", [] {}},
-        {"caption", [&] { writeOf(5, Field::ItemName, QStringLiteral("改名五")); }},
-        {"name", [&] { writeOf(7, Field::Name, QStringLiteral("改姓七")); }},
+        {"caption", [&] { writeOf(5, F::项目名称, QStringLiteral("改名五")); }},
+        {"name", [&] { writeOf(7, F::姓名, QStringLiteral("改姓七")); }},
         {"added under a group",
          [&] {
              ASSERT_TRUE(tree.addRecord(41, QStringLiteral("新人改"), QStringLiteral("男"), 0));
@@ -407,7 +407,7 @@ TEST_F(SearchLogic, KeptDirectoryFollowsEveryKindOfWrite)
         {"rolled back",
          [&] {
              ASSERT_TRUE(store.beginTransaction());
-             writeOf(11, Field::Name, QStringLiteral("改了又撤"));
+             writeOf(11, F::姓名, QStringLiteral("改了又撤"));
              Runner run(store, kept, SearchScope::Names, QStringLiteral("改"), Today); // reads the change
              while (run.proceed(QDeadlineTimer(0))) {
              }

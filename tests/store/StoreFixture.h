@@ -28,8 +28,8 @@ protected:
     {
         for (int n : numbers) {
             yw::PersonRecord r;
-            r.setValue(yw::Field::ItemNumber, n);
-            r.setValue(yw::Field::ItemName, QStringLiteral("人%1").arg(n));
+            r.setValue(yw::F::项目编号, n);
+            r.setValue(yw::F::项目名称, QStringLiteral("人%1").arg(n));
             ASSERT_TRUE(store.appendRecord(r));
         }
     }

@@ -50,13 +50,13 @@ TEST(PersonRecord, EmptyAndRootRecords)
     for (int i = 0; i < PersonRecord::FieldCount; ++i)
         EXPECT_FALSE(empty.value(i).isNull()) << i;
     const PersonRecord root = PersonRecord::rootRecord();
-    EXPECT_EQ(root.integer(Field::ItemNumber), 1);
-    EXPECT_EQ(root.integer(Field::TopPosition), 1);
-    EXPECT_EQ(root.text(Field::ItemName), QStringLiteral("我"));
-    EXPECT_EQ(root.text(Field::GenderField), Gender::Male);
-    EXPECT_EQ(root.bytes(Field::Children), QByteArray(""));
+    EXPECT_EQ(root.integer(F::项目编号), 1);
+    EXPECT_EQ(root.integer(F::顶层位置号), 1);
+    EXPECT_EQ(root.text(F::项目名称), QStringLiteral("我"));
+    EXPECT_EQ(root.text(F::性别), Gender::Male);
+    EXPECT_EQ(root.bytes(F::子项编号数据), QByteArray(""));
     // Values keep the field's type whatever was passed in.
     PersonRecord r;
-    r.setValue(Field::ItemNumber, QStringLiteral("12"));
-    EXPECT_EQ(r.value(Field::ItemNumber).typeId(), QMetaType::Int);
+    r.setValue(F::项目编号, QStringLiteral("12"));
+    EXPECT_EQ(r.value(F::项目编号).typeId(), QMetaType::Int);
 }

@@ -111,7 +111,7 @@ TEST_F(StoreFixture, PositioningAndFind)
     addNumbered({5, 7, 5, 9});
     EXPECT_EQ(store.recordCount(), 4);
     ASSERT_TRUE(store.goTo(2));
-    EXPECT_EQ(store.read(Field::ItemNumber).toInt(), 7);
+    EXPECT_EQ(store.read(F::项目编号).toInt(), 7);
     EXPECT_FALSE(store.goTo(0));
     EXPECT_FALSE(store.goTo(5));
     store.skip(2);
@@ -124,16 +124,16 @@ TEST_F(StoreFixture, PositioningAndFind)
 
     // find searches forward from the current record, the current one included.
     store.goTo(2);
-    ASSERT_TRUE(store.find(Field::ItemNumber, 5));
+    ASSERT_TRUE(store.find(F::项目编号, 5));
     EXPECT_EQ(store.currentRecordNumber(), 3);
-    ASSERT_TRUE(store.find(Field::ItemNumber, 5));
+    ASSERT_TRUE(store.find(F::项目编号, 5));
     EXPECT_EQ(store.currentRecordNumber(), 3);
     store.goTo(4);
-    EXPECT_FALSE(store.find(Field::ItemNumber, 5));
+    EXPECT_FALSE(store.find(F::项目编号, 5));
     EXPECT_TRUE(store.isPastLast());
-    EXPECT_EQ(store.read(Field::ItemName), QVariant(QString("")));
+    EXPECT_EQ(store.read(F::项目名称), QVariant(QString("")));
     store.goFirst();
-    ASSERT_TRUE(store.find(Field::ItemName, QStringLiteral("人9")));
+    ASSERT_TRUE(store.find(F::项目名称, QStringLiteral("人9")));
     EXPECT_EQ(store.currentRecordNumber(), 4);
 }
 
@@ -168,11 +168,11 @@ TEST_F(StoreFixture, FindIfSeesTheChosenColumns)
     createOpen();
     addNumbered({1, 2, 3, 4});
     store.goTo(2);
-    ASSERT_TRUE(store.findIf({Field::ItemNumber, Field::ItemName},
+    ASSERT_TRUE(store.findIf({F::项目编号, F::项目名称},
                              [](const ScanRow &r) { return r.integer(0) % 2 == 0 && r.text(1).startsWith(u'人'); }));
     EXPECT_EQ(store.currentRecordNumber(), 2);
     store.skip();
-    ASSERT_TRUE(store.findIf({Field::ItemNumber}, [](const ScanRow &r) { return r.integer(0) % 2 == 0; }));
+    ASSERT_TRUE(store.findIf({F::项目编号}, [](const ScanRow &r) { return r.integer(0) % 2 == 0; }));
     EXPECT_EQ(store.currentRecordNumber(), 4);
     EXPECT_FALSE(store.findIf({QStringLiteral("不存在")}, [](const ScanRow &) { return true; }));
 }
@@ -180,11 +180,11 @@ TEST_F(StoreFixture, FindIfSeesTheChosenColumns)
 TEST_F(StoreFixture, MaximumWithAndWithoutCondition)
 {
     createOpen();
-    EXPECT_EQ(store.maximum(Field::ItemNumber), 0);
+    EXPECT_EQ(store.maximum(F::项目编号), 0);
     addNumbered({3, 12, 8});
-    EXPECT_EQ(store.maximum(Field::ItemNumber), 12);
-    EXPECT_EQ(store.maximum(Field::ItemNumber, Field::ItemName, QStringLiteral("人8")), 8);
-    EXPECT_EQ(store.maximum(Field::ItemNumber, Field::ItemName, QStringLiteral("无人")), 0);
+    EXPECT_EQ(store.maximum(F::项目编号), 12);
+    EXPECT_EQ(store.maximum(F::项目编号, F::项目名称, QStringLiteral("人8")), 8);
+    EXPECT_EQ(store.maximum(F::项目编号, F::项目名称, QStringLiteral("无人")), 0);
     EXPECT_EQ(store.maximum(QStringLiteral("不存在")), 0);
 }
 
@@ -206,7 +206,7 @@ TEST_F(StoreFixture, MarkedRecordsStayUntilPurged)
     EXPECT_FALSE(store.findRecord(2));
     EXPECT_FALSE(store.findRecord(4));
     QList<int> left;
-    store.scan({Field::ItemNumber}, [&](const ScanRow &r) {
+    store.scan({F::项目编号}, [&](const ScanRow &r) {
         left << r.integer(0);
         return true;
     });
@@ -214,7 +214,7 @@ TEST_F(StoreFixture, MarkedRecordsStayUntilPurged)
     // Appending after a purge keeps record order.
     addNumbered({9});
     store.goTo(3);
-    EXPECT_EQ(store.read(Field::ItemNumber).toInt(), 9);
+    EXPECT_EQ(store.read(F::项目编号).toInt(), 9);
     // Survives reopening.
     store.close();
     ASSERT_EQ(store.open(path(), QString(), ShareMode::Exclusive), OpenResult::Success);
@@ -227,7 +227,7 @@ TEST_F(StoreFixture, ScanReadsInRecordOrderAndStopsEarly)
     addNumbered({30, 10, 20});
     QList<int> seen;
     QStringList names;
-    ASSERT_TRUE(store.scan({Field::ItemNumber, Field::ItemName}, [&](const ScanRow &r) {
+    ASSERT_TRUE(store.scan({F::项目编号, F::项目名称}, [&](const ScanRow &r) {
         seen << r.integer(0);
         names << r.value(1).toString();
         return seen.size() < 2;

@@ -228,7 +228,7 @@ TEST_F(TreeGui, ARecordUnderTwoParentsIsShownAndRenamedInBoth)
     EXPECT_NE(item({QStringLiteral("我"), QStringLiteral("同事"), QStringLiteral("王大哥")}), nullptr);
     EXPECT_EQ(one->text(0), QStringLiteral("王大哥"));
     ASSERT_TRUE(store().findRecord(9));
-    EXPECT_EQ(store().read(Field::ItemName).toString(), QStringLiteral("王大哥"));
+    EXPECT_EQ(store().read(F::项目名称).toString(), QStringLiteral("王大哥"));
 
     // Cancelling a rename, or keeping the caption, writes nothing.
     select(one);
@@ -262,8 +262,8 @@ TEST_F(TreeGui, AddingAChildUpdatesEveryInstance)
     EXPECT_EQ(there->childCount(), 1);
     EXPECT_EQ(storedChildren(9), std::vector<int>{10});
     ASSERT_TRUE(store().findRecord(10));
-    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("小小李")); // "姓名" starts as the caption
-    EXPECT_EQ(store().read(Field::GenderField).toString(), Gender::Male);
+    EXPECT_EQ(store().read(F::姓名).toString(), QStringLiteral("小小李")); // "姓名" starts as the caption
+    EXPECT_EQ(store().read(F::性别).toString(), Gender::Male);
     EXPECT_EQ(h.window().state().currentItemNumber, 10);
 
     // A second child: the other instance, now loaded, receives it too; an empty name becomes "未命名".
@@ -284,8 +284,8 @@ TEST_F(TreeGui, SiblingOfATopLevelItemTakesTheNextPosition)
     typeCaption(QStringLiteral("新组"));
     EXPECT_EQ(topCaptions(), (QStringList{QStringLiteral("我"), QStringLiteral("外"), QStringLiteral("新组")}));
     ASSERT_TRUE(store().findRecord(3));
-    EXPECT_EQ(store().read(Field::TopPosition).toInt(), 4);
-    EXPECT_EQ(store().read(Field::GenderField).toString(), Gender::Group);
+    EXPECT_EQ(store().read(F::顶层位置号).toInt(), 4);
+    EXPECT_EQ(store().read(F::性别).toString(), Gender::Group);
 }
 
 TEST_F(TreeGui, CommonGroupsGetConsecutiveNumbers)
@@ -311,7 +311,7 @@ TEST_F(TreeGui, GenderChangeRedrawsEveryInstance)
     for (QTreeWidgetItem *it : model().instancesOf(9))
         EXPECT_EQ(TreeModel::imageOf(it), 2);
     ASSERT_TRUE(store().findRecord(9));
-    EXPECT_EQ(store().read(Field::GenderField).toString(), Gender::Female);
+    EXPECT_EQ(store().read(F::性别).toString(), Gender::Female);
 }
 
 TEST_F(TreeGui, CutAndUndoPutItemsBackWhereTheyWere)
@@ -407,7 +407,7 @@ TEST_F(TreeGui, DeletingABranchKeepsWhatIsStillReachable)
     editor().deleteBranch();
     EXPECT_EQ(captionsUnder(tree()->topLevelItem(0)), QStringList{QStringLiteral("留下的组")});
     std::vector<int> left;
-    store().scan({Field::ItemNumber}, [&](const ScanRow &r) {
+    store().scan({F::项目编号}, [&](const ScanRow &r) {
         left.push_back(r.integer(0));
         return true;
     });
@@ -435,7 +435,8 @@ TEST_F(TreeGui, DeletingABranchOfSeveralItemsAsksFirstAndNamesWhatGoes)
     editor().deleteBranch();
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_EQ(h.dialogs.messages.back().buttons, MessageButtons::YesNoDefaultNo);
-    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("2个人员和2个分组"))) << h.dialogs.lastText().toStdString();
+    EXPECT_TRUE(h.dialogs.lastText().contains(QStringLiteral("2个人员和2个分组")))
+        << h.dialogs.lastText().toStdString();
     EXPECT_EQ(store().recordCount(), 9);
     EXPECT_EQ(captionsUnder(me).size(), 4);
     // A single person, an empty group, and a group whose only member is listed elsewhere go without a question.
@@ -701,7 +702,8 @@ TEST_F(TreeGui, RightClickWhileANameIsTypedOpensNoMenuAndStoresNothing)
         const char *what;
         std::function<void()> start;
     };
-    for (const Case &c : {Case{"a new person", [&] {
+    for (const Case &c : {Case{"a new person",
+                               [&] {
                                    select(root);
                                    editor().addChild(TreeEditor::AddKind::Male);
                                }},
@@ -711,8 +713,7 @@ TEST_F(TreeGui, RightClickWhileANameIsTypedOpensNoMenuAndStoresNothing)
                                }}}) {
         c.start();
         QLineEdit *edit = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (edit = tree()->findChild<QLineEdit *>()) && edit->isVisible(); }))
-            << c.what;
+        ASSERT_TRUE(waitFor([&] { return (edit = tree()->findChild<QLineEdit *>()) && edit->isVisible(); })) << c.what;
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == edit; })) << c.what;
         QTreeWidgetItem *named = tree()->currentItem();
         edit->selectAll();
@@ -730,7 +731,7 @@ TEST_F(TreeGui, RightClickWhileANameIsTypedOpensNoMenuAndStoresNothing)
         EXPECT_FALSE(tree()->isEditing());
         EXPECT_EQ(named->text(0), QStringLiteral("王小二")) << c.what;
         ASSERT_TRUE(store().findRecord(TreeModel::numberOf(named)));
-        EXPECT_EQ(store().read(Field::ItemName).toString(), QStringLiteral("王小二"));
+        EXPECT_EQ(store().read(F::项目名称).toString(), QStringLiteral("王小二"));
     }
     EXPECT_EQ(store().recordCount(), recordsBefore + 1);
 }
@@ -765,12 +766,11 @@ TEST_F(TreeGui, ShowingAPersonLeavesTheKeyboardInTheTree)
 TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
 {
     // 9, the largest number, sits only below the group that is deleted; 8 stays.
-    open(makeDatabase(QStringLiteral("removed.edb"), {{1, "我", Male, 1, {2, 8}},
-                                                      {2, "组", Group, 0, {9}},
-                                                      {8, "留下", Male, 0, {}},
-                                                      {9, "老九", Male, 0, {}}}));
+    open(makeDatabase(
+        QStringLiteral("removed.edb"),
+        {{1, "我", Male, 1, {2, 8}}, {2, "组", Group, 0, {9}}, {8, "留下", Male, 0, {}}, {9, "老九", Male, 0, {}}}));
     ASSERT_TRUE(store().findRecord(9));
-    ASSERT_TRUE(store().write(Field::Name, QStringLiteral("老九的名字")));
+    ASSERT_TRUE(store().write(F::姓名, QStringLiteral("老九的名字")));
     QTreeWidgetItem *group = item({QStringLiteral("我"), QStringLiteral("组")});
     expandAndLoad(group);
     ASSERT_TRUE(model().showPerson(group->child(0)));
@@ -801,7 +801,7 @@ TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
     name->setText(QStringLiteral("新人的名字"));
     QTest::mouseClick(modify, Qt::LeftButton);
     ASSERT_TRUE(store().findRecord(10));
-    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("新人的名字"));
+    EXPECT_EQ(store().read(F::姓名).toString(), QStringLiteral("新人的名字"));
     EXPECT_EQ(store().recordCount(), 3); // 1, 8 and 10
 }
 
@@ -818,20 +818,21 @@ TEST_F(TreeGui, APersonNamedInTheTreeStartsWithThatNameWhichALaterRenameLeavesAl
     ASSERT_NE(person, nullptr);
     const int number = TreeModel::numberOf(person);
     ASSERT_TRUE(store().findRecord(number));
-    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("王芳"));
+    EXPECT_EQ(store().read(F::姓名).toString(), QStringLiteral("王芳"));
     ASSERT_TRUE(store().findRecord(TreeModel::numberOf(item({QStringLiteral("我"), QStringLiteral("同学")}))));
-    EXPECT_EQ(store().read(Field::Name).toString(), QString()); // a group has no "姓名"
+    EXPECT_EQ(store().read(F::姓名).toString(), QString()); // a group has no "姓名"
     select(person);
     editor().rename();
     typeCaption(QStringLiteral("芳芳"));
     ASSERT_TRUE(store().findRecord(number));
-    EXPECT_EQ(store().read(Field::ItemName).toString(), QStringLiteral("芳芳"));
-    EXPECT_EQ(store().read(Field::Name).toString(), QStringLiteral("王芳"));
+    EXPECT_EQ(store().read(F::项目名称).toString(), QStringLiteral("芳芳"));
+    EXPECT_EQ(store().read(F::姓名).toString(), QStringLiteral("王芳"));
 }
 
 TEST_F(TreeGui, ItemNumbersAreNeverReusedWithinAFile)
 {
-    const QString path = makeDatabase(QStringLiteral("numbers.edb"), {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {}}});
+    const QString path =
+        makeDatabase(QStringLiteral("numbers.edb"), {{1, "我", Male, 1, {2}}, {2, "组", Group, 0, {}}});
     open(path);
     QTreeWidgetItem *group = item({QStringLiteral("我"), QStringLiteral("组")});
     select(group);

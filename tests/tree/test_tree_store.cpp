@@ -33,7 +33,7 @@ protected:
     std::vector<int> allNumbers()
     {
         std::vector<int> numbers;
-        store.scan({Field::ItemNumber}, [&](const ScanRow &r) {
+        store.scan({F::项目编号}, [&](const ScanRow &r) {
             numbers.push_back(r.integer(0));
             return true;
         });
