@@ -127,21 +127,17 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     addToolBar(Qt::TopToolBarArea, m_commands->toolBar());
     setCentralWidget(buildCentralArea());
     m_editSessions = new EditSessions(*this, this);
-    m_personPages = new PersonPages(
-        *this, *m_editSessions, *m_treeModel, *m_treeEditor, qobject_cast<GeneralPage *>(m_pages[Page::General]),
-        qobject_cast<PersonalPage *>(m_pages[Page::Personal]), qobject_cast<CareerPage *>(m_pages[Page::Career]), this);
-    qobject_cast<EvaluationPage *>(m_pages[Page::Evaluation])
-        ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
-    qobject_cast<RelatedFilesPage *>(m_pages[Page::RelatedFiles])
-        ->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
-    qobject_cast<PrintPage *>(m_pages[Page::Print])->attach(*this);
-    qobject_cast<CustomerPage *>(m_pages[Page::Customer])
-        ->attach(*this, *m_editSessions, *m_personPages, *m_treeModel, *m_relatedFiles);
-    auto *events = qobject_cast<EventsPage *>(m_pages[Page::Events]);
+    m_personPages = new PersonPages(*this, *m_editSessions, *m_treeModel, *m_treeEditor, m_generalPage, m_personalPage,
+                                    m_careerPage, this);
+    m_evaluationPage->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
+    m_relatedFilesPage->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
+    m_printPage->attach(*this);
+    m_customerPage->attach(*this, *m_editSessions, *m_personPages, *m_treeModel, *m_relatedFiles);
+    auto *events = m_eventsPage;
     events->attach(*this, *m_personPages, *m_treeModel);
-    qobject_cast<ExportPage *>(m_pages[Page::Export])->attach(*this, *m_treeModel, *m_treeEditor);
-    new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *qobject_cast<ExportPage *>(m_pages[Page::Export]), this);
-    qobject_cast<SearchPage *>(m_pages[Page::Search])->attach(*this);
+    m_exportPage->attach(*this, *m_treeModel, *m_treeEditor);
+    new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *m_exportPage, this);
+    m_searchPage->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
     // A birthday (or a name the reminder rows show) saved on a page counts at once, not at the next scan.
@@ -232,9 +228,19 @@ QWidget *MainWindow::buildCentralArea()
     m_tabs->setObjectName(QStringLiteral("主选择夹"));
     m_tabs->setAutoFillBackground(true);
     m_settingsPage = new SettingsPage(*m_settings, dialogs());
-    m_pages = {new GeneralPage,    new PersonalPage, new CareerPage, new RelatedFilesPage,
-               new EvaluationPage, new CustomerPage, new EventsPage, new SearchPage,
-               m_settingsPage,     new PrintPage,    m_toolsPage = new ToolsPage,  new ExportPage};
+    m_toolsPage = new ToolsPage;
+    m_pages = {m_generalPage = new GeneralPage,
+               m_personalPage = new PersonalPage,
+               m_careerPage = new CareerPage,
+               m_relatedFilesPage = new RelatedFilesPage,
+               m_evaluationPage = new EvaluationPage,
+               m_customerPage = new CustomerPage,
+               m_eventsPage = new EventsPage,
+               m_searchPage = new SearchPage,
+               m_settingsPage,
+               m_printPage = new PrintPage,
+               m_toolsPage,
+               m_exportPage = new ExportPage};
     for (MainPage *page : m_pages)
         m_tabs->addTab(page, page->caption());
     layout->addWidget(m_tabs, 1);
@@ -377,7 +383,7 @@ void MainWindow::setFocusSink()
 
 SearchPage *MainWindow::searchPage() const
 {
-    return qobject_cast<SearchPage *>(m_pages[Page::Search]);
+    return m_searchPage;
 }
 
 void MainWindow::showMainTree()

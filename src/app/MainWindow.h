@@ -23,6 +23,15 @@ namespace yw
 {
 
 class AppSettings;
+class CareerPage;
+class CustomerPage;
+class EvaluationPage;
+class EventsPage;
+class ExportPage;
+class GeneralPage;
+class PersonalPage;
+class PrintPage;
+class RelatedFilesPage;
 class CommandBars;
 class DatabaseFlows;
 class Dialogs;
@@ -199,6 +208,17 @@ private:
     QTabWidget *m_tabs = nullptr;
     TabSwitchGuard *m_pageGuard = nullptr;
     std::array<MainPage *, Page::Count> m_pages{};
+    // The pages by their own type, as they were made, for wiring them together.
+    GeneralPage *m_generalPage = nullptr;
+    PersonalPage *m_personalPage = nullptr;
+    CareerPage *m_careerPage = nullptr;
+    RelatedFilesPage *m_relatedFilesPage = nullptr;
+    EvaluationPage *m_evaluationPage = nullptr;
+    CustomerPage *m_customerPage = nullptr;
+    EventsPage *m_eventsPage = nullptr;
+    SearchPage *m_searchPage = nullptr;
+    PrintPage *m_printPage = nullptr;
+    ExportPage *m_exportPage = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     Reminders *m_reminders = nullptr;
     std::array<QLabel *, 2> m_statusCells{};

@@ -17,7 +17,7 @@ namespace yw::backup
 namespace
 {
 
-const QString SetEntry = QStringLiteral("SET");
+const QString &SetEntry = yw::SettingKey::Entry;
 
 QString stemOf(const QString &databasePath)
 {

@@ -31,10 +31,10 @@ constexpr int NumberRole = Qt::UserRole;
 QIcon genderIcon(const QString &gender)
 {
     if (gender == QStringLiteral("男"))
-        return TreeItems::image(0);
+        return TreeItems::image(TreeImage::Male);
     if (gender == QStringLiteral("女"))
-        return TreeItems::image(2);
-    return TreeItems::image(4);
+        return TreeItems::image(TreeImage::Female);
+    return TreeItems::image(TreeImage::Unknown);
 }
 
 } // namespace
@@ -123,7 +123,9 @@ QString ReminderWindow::dateCell(const ReminderEntry &entry, const QDate &today)
     if (!due.isValid() || due == text::parseDateText(entry.event.setDate))
         return entry.event.setDate;
     const int offset = due.year() - today.year();
-    const QString when = offset == 0 ? QStringLiteral("今年") : offset > 0 ? QStringLiteral("明年") : QStringLiteral("去年");
+    const QString when = offset == 0  ? QStringLiteral("今年")
+                         : offset > 0 ? QStringLiteral("明年")
+                                      : QStringLiteral("去年");
     return entry.event.setDate + QStringLiteral("（%1：%2）").arg(when, text::dateText(due));
 }
 

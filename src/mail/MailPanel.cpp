@@ -239,7 +239,7 @@ void MailPanel::openTreeMenu(QTreeWidgetItem *item, const QPoint &globalPos)
     if (!item || TreeModel::isPlaceholder(item))
         return;
     m_menuItemNumber = TreeModel::numberOf(item);
-    const bool person = TreeModel::imageOf(item) < 6;
+    const bool person = !TreeModel::isGroupItem(item);
     for (TreeEntry entry :
          {TreeEntry::SelfMain, TreeEntry::SelfAll, TreeEntry::SelfAndChildrenMain, TreeEntry::SelfAndChildrenAll})
         m_treeActions.value(entry)->setVisible(person);

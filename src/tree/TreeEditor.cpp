@@ -213,7 +213,9 @@ void TreeEditor::reset()
 
 void TreeEditor::startNewItem(AddKind kind, QTreeWidgetItem *parent)
 {
-    const int image = kind == AddKind::Male ? 0 : kind == AddKind::Female ? 2 : 6;
+    const int image = kind == AddKind::Male     ? TreeImage::Male
+                      : kind == AddKind::Female ? TreeImage::Female
+                                                : TreeImage::Group;
     QTreeWidgetItem *item = TreeModel::makeItem(0, ThreeSpaces, image, image + 1, false);
     if (parent) {
         parent->addChild(item);
@@ -295,10 +297,10 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
     const QString typed = text::cutToByteLength(text::trimLine(text), 30);
     const QString name = typed.isEmpty() ? QStringLiteral("未命名") : typed;
     const int image = TreeModel::imageOf(item);
-    const QString gender = image >= 6   ? Gender::Group
-                           : image == 2 ? Gender::Female
-                           : image == 4 ? Gender::Unknown
-                                        : Gender::Male;
+    const QString gender = image >= TreeImage::Group     ? Gender::Group
+                           : image == TreeImage::Female  ? Gender::Female
+                           : image == TreeImage::Unknown ? Gender::Unknown
+                                                         : Gender::Male;
     QTreeWidgetItem *parent = item->parent();
     const int number = m_tree.allocateItemNumber();
     bool ok;
@@ -450,8 +452,8 @@ void TreeEditor::cutItem()
     clip.state = TreeModel::stateOf(current);
     clip.image = TreeModel::imageOf(current);
     // A group cut while open comes back closed.
-    if (clip.image == 8)
-        clip.image = 6;
+    if (clip.image == TreeImage::OpenGroup)
+        clip.image = TreeImage::Group;
     clip.selectedImage = clip.image + 1;
     const int parent = parentNumber(current);
     if (parent == -1) {

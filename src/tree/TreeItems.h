@@ -8,6 +8,21 @@ class QTreeWidgetItem;
 namespace yw
 {
 
+// Indexes of the tree's image list; each picture's selected form is the next index.
+namespace TreeImage
+{
+inline constexpr int Male = 0;
+inline constexpr int MaleSelected = 1;
+inline constexpr int Female = 2;
+inline constexpr int FemaleSelected = 3;
+inline constexpr int Unknown = 4;
+inline constexpr int UnknownSelected = 5;
+inline constexpr int Group = 6; // collapsed
+inline constexpr int GroupSelected = 7;
+inline constexpr int OpenGroup = 8; // expanded
+inline constexpr int OpenGroupSelected = 9;
+} // namespace TreeImage
+
 // Items of the relationship trees. An item carries its value (ItemNumber × 10 + child state) and the indexes of
 // its normal and selected images in the tree's image list of ten pictures.
 class TreeItems

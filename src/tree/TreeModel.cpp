@@ -86,13 +86,13 @@ void TreeModel::setImages(QTreeWidgetItem *item, int image, int selectedImage)
 std::pair<int, int> TreeModel::imagesForGender(const QString &gender)
 {
     if (gender == Gender::Female)
-        return {2, 3};
+        return {TreeImage::Female, TreeImage::FemaleSelected};
     if (gender == Gender::Unknown)
-        return {4, 5};
+        return {TreeImage::Unknown, TreeImage::UnknownSelected};
     if (gender == Gender::Group)
-        return {6, 7};
+        return {TreeImage::Group, TreeImage::GroupSelected};
     // "男", and any value no operation writes.
-    return {0, 1};
+    return {TreeImage::Male, TreeImage::MaleSelected};
 }
 
 QTreeWidgetItem *TreeModel::makeItem(int number, const QString &caption, int image, int selectedImage, bool hasChildren)
@@ -146,7 +146,7 @@ void TreeModel::buildTree()
 
 QTreeWidgetItem *TreeModel::addRootItem()
 {
-    QTreeWidgetItem *item = TreeItems::create(QStringLiteral("我"), 10, 0, 1);
+    QTreeWidgetItem *item = TreeItems::create(QStringLiteral("我"), 10, TreeImage::Male, TreeImage::MaleSelected);
     m_main->addTopLevelItem(item);
     return item;
 }
@@ -223,8 +223,8 @@ void TreeModel::recordLostChild(int parent, int child, bool listNowEmpty)
             setValue(instance, parent, NoChildren);
             instance->setExpanded(false);
             removeChildItems(instance);
-            if (imageOf(instance) == 8)
-                setImages(instance, 6, 7);
+            if (imageOf(instance) == TreeImage::OpenGroup)
+                setImages(instance, TreeImage::Group, TreeImage::GroupSelected);
             continue;
         }
         if (stateOf(instance) != ChildrenLoaded)
@@ -293,8 +293,8 @@ bool TreeModel::goToPath(const QList<int> &numbers)
             continue;
         if (stateOf(found) == ChildrenPending)
             loadChildren(m_main, found);
-        if (imageOf(found) == 6)
-            setImages(found, 8, 9);
+        if (imageOf(found) == TreeImage::Group)
+            setImages(found, TreeImage::OpenGroup, TreeImage::OpenGroupSelected);
         if (!found->isExpanded()) {
             found->setExpanded(true);
             QCoreApplication::processEvents();
@@ -331,8 +331,8 @@ void TreeModel::copyMainTreeToSecondary()
 
 void TreeModel::onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item)
 {
-    if (imageOf(item) == 6)
-        setImages(item, 8, 9);
+    if (imageOf(item) == TreeImage::Group)
+        setImages(item, TreeImage::OpenGroup, TreeImage::OpenGroupSelected);
     if (isPlaceholder(item) || stateOf(item) != ChildrenPending)
         return;
     // The children are read from the timer, never from inside the expansion: the expansion is taken back and
@@ -349,8 +349,8 @@ void TreeModel::onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item)
 
 void TreeModel::onItemCollapsed(QTreeWidgetItem *item)
 {
-    if (imageOf(item) == 8)
-        setImages(item, 6, 7);
+    if (imageOf(item) == TreeImage::OpenGroup)
+        setImages(item, TreeImage::Group, TreeImage::GroupSelected);
 }
 
 void TreeModel::runPendingExpansion()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tree/TreeItems.h"
 #include "tree/TreeStore.h"
 
 #include <QList>
@@ -45,7 +46,7 @@ public:
     static bool isPlaceholder(const QTreeWidgetItem *item) { return valueOf(item) < 10; }
     static int imageOf(const QTreeWidgetItem *item);
     static int selectedImageOf(const QTreeWidgetItem *item);
-    static bool isGroupItem(const QTreeWidgetItem *item) { return imageOf(item) >= 6; }
+    static bool isGroupItem(const QTreeWidgetItem *item) { return imageOf(item) >= TreeImage::Group; }
     static void setValue(QTreeWidgetItem *item, int number, int state);
     static void setImages(QTreeWidgetItem *item, int image, int selectedImage);
     static std::pair<int, int> imagesForGender(const QString &gender);

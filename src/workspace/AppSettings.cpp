@@ -29,7 +29,7 @@ namespace
 {
 
 const QString FileName = QStringLiteral("SET.DLL");
-const QString SetEntry = QStringLiteral("SET");
+const QString &SetEntry = SettingKey::Entry;
 const QString MailSection = QStringLiteral("mail");
 const QString SettingsSubfolder = QStringLiteral("缘网簿设置");
 const QChar DriveMark(0x25B2); // "▲"

@@ -25,6 +25,8 @@ inline const QString DatabaseFolder = QStringLiteral("SJKML");
 // Birthday reminders: on or off, and the days ahead (0 to 30).
 inline const QString BirthdayReminder = QStringLiteral("SRTX");
 inline const QString BirthdayAdvance = QStringLiteral("SRTQ");
+// The one entry of each of these sections.
+inline const QString Entry = QStringLiteral("SET");
 } // namespace SettingKey
 
 // The colour value that stands for each control's own default background.

@@ -109,7 +109,7 @@ TEST_F(DatabaseFiles, CreateLowerCasesTheNameOnlyAndWritesTheRootRecord)
     QTreeWidgetItem *root = w().mainTree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), QStringLiteral("我"));
     EXPECT_EQ(TreeItems::value(root), 12); // its children, the common groups, are loaded
-    EXPECT_EQ(TreeItems::imageOf(root), 0);
+    EXPECT_EQ(TreeItems::imageOf(root), TreeImage::Male);
 
     // The next dialog starts in the folder just used.
     ASSERT_FALSE(create(QString()));
@@ -176,6 +176,8 @@ TEST_F(DatabaseFiles, NewDatabaseWithPasswordOpensOnlyWithIt)
     for (const std::optional<QString> &wrong :
          {std::optional<QString>(QStringLiteral("abd")), std::optional<QString>()}) {
         h.dialogs.clearRecords();
+        if (!wrong)
+            h.dialogs.passwords.push_back(std::nullopt); // the prompt cancelled
         EXPECT_FALSE(open(path, wrong));
         ASSERT_EQ(h.dialogs.messages.size(), 1u);
         EXPECT_EQ(h.dialogs.messages[0].title, QStringLiteral("提示"));
@@ -390,7 +392,7 @@ TEST_F(DatabaseFilesOnAMountedVolume, RememberedFolderUsesTheVolumeMark)
         GTEST_SKIP() << "/dev/shm is not a volume of its own here";
     ASSERT_TRUE(create(h.dataPath(QStringLiteral("Vol"))));
     const QString root = AppSettings::driveRootFor(h.run.path());
-    const QString stored = h.settings().read(SettingKey::DatabaseFolder, QStringLiteral("SET"));
+    const QString stored = h.settings().read(SettingKey::DatabaseFolder, SettingKey::Entry);
     EXPECT_TRUE(stored.startsWith(QStringLiteral("▲"))) << stored.toStdString();
     EXPECT_EQ(QString(stored).replace(QStringLiteral("▲"), root), h.dataPath({}));
 }

@@ -31,7 +31,7 @@ struct HelpFixture {
     MainWindowHarness h;
     HelpFixture()
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
     }
 

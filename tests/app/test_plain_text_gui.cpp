@@ -38,7 +38,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
         h.start();
     }

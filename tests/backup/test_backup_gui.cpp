@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
-        h.writeSetting(QStringLiteral("ZDTX"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
+        h.writeSetting(SettingKey::AutoReminder, QStringLiteral("假"));
         h.clock.set(QDateTime(QDate(2026, 12, 13), QTime(21, 30)));
     }
 
@@ -131,7 +131,7 @@ TEST_F(BackupGui, BackupWithAnEditPendingRestoresThroughTheOpenFlowWithEveryReco
     ASSERT_EQ(
         h.dialogs.texts(),
         (QStringList{PendingQuestion, QStringLiteral("数据库已备份到“%1”。").arg(QDir::toNativeSeparators(archive))}));
-    EXPECT_EQ(h.settings().read(backup::SettingKey::BackupFolder, QStringLiteral("SET")),
+    EXPECT_EQ(h.settings().read(backup::SettingKey::BackupFolder, SettingKey::Entry),
               QFileInfo(archive).absolutePath());
     EXPECT_EQ(entries(QFileInfo(archive).absolutePath()), QStringList{QStringLiteral("家人备份.zip")});
 

@@ -63,7 +63,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
         const QString path = h.dataPath(QStringLiteral("名单.edb"));
         {

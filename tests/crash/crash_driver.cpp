@@ -133,7 +133,7 @@ public:
 
     bool open(const QString &path)
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
         h.dialogs.fileNames.push_back(path);
         h.window().openDatabase();

@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
     }
 
@@ -235,11 +235,11 @@ TEST_F(CustomerGui, TheSwatchPicksTheChartColour)
     h.dialogs.colours.push_back(0x0000FFu);
     QTest::mouseClick(chart(), Qt::LeftButton, {}, QPoint(int(8 * g.slot + 46), 16));
     settle();
-    EXPECT_EQ(h.settings().readColour(QStringLiteral("ZZTS")), 0x00FF00);
+    EXPECT_EQ(h.settings().readColour(SettingKey::ChartColour), 0x00FF00);
     EXPECT_EQ(chart()->colour(), QColor(0, 255, 0));
     QTest::mouseClick(chart(), Qt::LeftButton, {}, QPoint(int(8 * g.slot + 46), 16));
     settle();
-    EXPECT_EQ(h.settings().readColour(QStringLiteral("ZZTS")), 0xFF0000); // blue, written as 0x00BBGGRR
+    EXPECT_EQ(h.settings().readColour(SettingKey::ChartColour), 0xFF0000); // blue, written as 0x00BBGGRR
     EXPECT_EQ(chart()->colour(), QColor(0, 0, 255));
 }
 
@@ -302,7 +302,8 @@ TEST_F(ProductsGui, AddingToAnotherCategorySwitchesTheDisplay)
 {
     openProducts({{QStringLiteral("经销商品"), "J1■文具■■■■■■■◎"}});
     EXPECT_TRUE(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->isChecked());
-    EXPECT_EQ(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->styleSheet(), "color: #0000ff;"); // 0xFF0000 as 0x00BBGGRR
+    EXPECT_EQ(h.find<QRadioButton>(QStringLiteral("经销商品单选框"))->styleSheet(),
+              "color: #0000ff;"); // 0xFF0000 as 0x00BBGGRR
     type("商品名称编辑框", QStringLiteral("纸张"));
     type("商品成本编辑框", "3");
     type("商品报价编辑框", "5");

@@ -7,9 +7,9 @@
 #include "evaluation/EvaluationPage.h"
 #include "evaluation/RelationshipEnergy.h"
 #include "evaluation/StarActions.h"
-#include "pages/StarRow.h"
 #include "evaluation/SystemAnalysis.h"
 #include "pages/PersonPages.h"
+#include "pages/StarRow.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
     }
 

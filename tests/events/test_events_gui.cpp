@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.clock.set(QDateTime(Today, QTime(9, 0)));
         h.start();
     }
@@ -104,7 +104,7 @@ protected:
 
     void openWith(const QList<EventEntry> &zhang, const QList<EventEntry> &li = {})
     {
-        h.writeSetting(QStringLiteral("ZDTX"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::AutoReminder, QStringLiteral("假"));
         open(makeDatabase(zhang, li));
     }
 
@@ -233,7 +233,8 @@ TEST_F(EventsGui, ClearThenAddIsRefusedAndNothingWithoutADatabase)
     press("删除当前事务按钮");
     press("转为历史按钮");
     EXPECT_EQ(storedList(20), before);
-    h.window().openDatabase(); // cancelled: no database any more
+    h.dialogs.fileNames.push_back(QString()); // the file dialog cancelled
+    h.window().openDatabase();                // cancelled: no database any more
     h.dialogs.clearRecords();
     h.window().tabs()->setCurrentIndex(Page::Events);
     typeSubject(EventsPage::Current, "甲");
@@ -388,7 +389,7 @@ TEST_F(EventsGui, TheWindowOpensOncePerDayWhenAsked)
     EXPECT_EQ(stamp(), QString());
     // "ZDTX" off: never automatically.
     reminderWindow()->close();
-    h.writeSetting(QStringLiteral("ZDTX"), QStringLiteral("假"));
+    h.writeSetting(SettingKey::AutoReminder, QStringLiteral("假"));
     open(path);
     EXPECT_FALSE(reminderWindow());
     EXPECT_EQ(status(), "有提醒");
@@ -431,7 +432,8 @@ TEST_F(EventsGui, TheWindowListsTheDueEventsOfEveryone)
         EXPECT_EQ(rows->topLevelItem(row)->text(1), "");
 
     // The rows belong to the open database: closing it closes the window.
-    h.window().openDatabase(); // the file dialog is cancelled
+    h.dialogs.fileNames.push_back(QString()); // the file dialog cancelled
+    h.window().openDatabase();                // the file dialog is cancelled
     settle();
     EXPECT_FALSE(h.window().state().databaseOpen);
     EXPECT_FALSE(reminderWindow());

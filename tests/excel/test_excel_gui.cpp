@@ -79,7 +79,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
     }
 
@@ -197,7 +197,8 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
         EXPECT_EQ(captionsUnder(parent).mid(int(c.before.size())), (QStringList{u("张三"), u("李四")}));
         EXPECT_EQ(parent->childCount(), int(c.before.size()) + 2);
         EXPECT_EQ(TreeModel::valueOf(parent->child(int(c.before.size()))), next * 10);
-        EXPECT_EQ(TreeModel::imageOf(parent->child(int(c.before.size()) + 1)), 2); // "女性" gives a woman
+        EXPECT_EQ(TreeModel::imageOf(parent->child(int(c.before.size()) + 1)),
+                  TreeImage::Female); // "女性" gives a woman
         EXPECT_EQ(tree()->currentItem(), parent);
         EXPECT_EQ(h.window().state().currentItemNumber, shownBefore);
         EXPECT_EQ(storedText(next, u("个人电话")), u("13800000001"));

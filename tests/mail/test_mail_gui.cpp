@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.writeSetting(SettingKey::HideTools, QStringLiteral("假"));
         h.start();
         auto store = std::make_unique<MemorySecretStore>();
@@ -217,7 +217,7 @@ TEST_F(MailGui, RecipientMenuOnPersonsAndGroups)
         SCOPED_TRACE(c.entry.toStdString());
         QTreeWidgetItem *item = secondaryItem(c.path);
         ASSERT_NE(item, nullptr);
-        const bool group = TreeModel::imageOf(item) >= 6;
+        const bool group = TreeModel::isGroupItem(item);
         EXPECT_EQ(rightClick(item), group ? groupEntries : personEntries);
         const QList<MailPair> before = panel()->recipients();
         choose(c.entry);

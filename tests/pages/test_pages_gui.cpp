@@ -65,7 +65,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.clock.set(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
         h.start();
     }
@@ -258,8 +258,10 @@ TEST_F(PagesGui, ThePendingEditQuestionComesBeforeThePageChanges)
     };
     for (const Way &way : ways) {
         for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
-            openWith(
-                {{2, QStringLiteral("张三"), QStringLiteral("男"), {{QStringLiteral("姓名"), QStringLiteral("张三")}}}});
+            openWith({{2,
+                       QStringLiteral("张三"),
+                       QStringLiteral("男"),
+                       {{QStringLiteral("姓名"), QStringLiteral("张三")}}}});
             h.dialogs.clearRecords();
             click(QStringLiteral("一般信息修改按钮"));
             type(QStringLiteral("姓名编辑框1"), QStringLiteral("王五"));
@@ -660,9 +662,10 @@ TEST_F(PagesGui, BirthdayShowsZodiacByBeginningOfSpringAndConstellation)
     for (const Case &c : cases) {
         show(number++);
         showPage(1);
-        EXPECT_EQ(w<QLabel>(QStringLiteral("生日公历农历显示标签"))->text(),
-                  c.birthday + QStringLiteral("（农历%1）")
-                                   .arg(BirthdayBlock::lunarChineseText(text::parseDateText(c.birthday))));
+        EXPECT_EQ(
+            w<QLabel>(QStringLiteral("生日公历农历显示标签"))->text(),
+            c.birthday +
+                QStringLiteral("（农历%1）").arg(BirthdayBlock::lunarChineseText(text::parseDateText(c.birthday))));
         EXPECT_EQ(text(QStringLiteral("生肖编辑框")), c.zodiac) << c.birthday.toStdString();
         EXPECT_EQ(text(QStringLiteral("星座编辑框")), c.constellation) << c.birthday.toStdString();
     }
@@ -712,7 +715,7 @@ TEST_F(PagesGui, SavedGenderRedrawsEveryTreeItemOfThePerson)
     click(QStringLiteral("一般信息修改按钮"));
     EXPECT_EQ(stored(2, QStringLiteral("性别")).toString(), QStringLiteral("女"));
     for (QTreeWidgetItem *item : h.window().treeModel()->instancesOf(2)) {
-        EXPECT_EQ(TreeModel::imageOf(item), 2);
+        EXPECT_EQ(TreeModel::imageOf(item), TreeImage::Female);
         EXPECT_EQ(TreeModel::selectedImageOf(item), 3);
     }
 }
@@ -855,7 +858,10 @@ TEST_F(PagesGui, TypedYearDigitsGiveTheYearTyped)
 
 TEST_F(PagesGui, TheAgeUnitFollowsTheDigitsAtEveryFontSize)
 {
-    openWith({{2, QStringLiteral("张三"), QStringLiteral("男"), {{QStringLiteral("出生日"), QStringLiteral("1925年5月3日")}}}});
+    openWith({{2,
+               QStringLiteral("张三"),
+               QStringLiteral("男"),
+               {{QStringLiteral("出生日"), QStringLiteral("1925年5月3日")}}}});
     auto *frame = w<QWidget>(QStringLiteral("年龄外形框"));
     auto *age = w<QLineEdit>(QStringLiteral("年龄编辑框"));
     auto *unit = w<QLabel>(QStringLiteral("岁字标签"));

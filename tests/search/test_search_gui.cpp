@@ -35,8 +35,8 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
-        h.writeSetting(QStringLiteral("ZDTX"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
+        h.writeSetting(SettingKey::AutoReminder, QStringLiteral("假"));
         h.clock.set(QDateTime(Today, QTime(9, 0)));
         h.start();
     }

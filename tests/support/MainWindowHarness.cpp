@@ -1,6 +1,7 @@
 #include "support/MainWindowHarness.h"
 
 #include "app/MainWindow.h"
+#include "backup/BackupSettings.h"
 #include "support/WaitFor.h"
 #include "workspace/AppSettings.h"
 
@@ -43,7 +44,7 @@ void MainWindowHarness::writeSetting(const QString &key, const QString &text)
 MainWindow &MainWindowHarness::start(const std::function<void(MainWindow &)> &prepare)
 {
     if (!firstStartAsOnADesktop && !QFileInfo::exists(settings().filePath()))
-        settings().write(QStringLiteral("ZDBF"), QStringLiteral("SET"), QStringLiteral("假"));
+        settings().write(backup::SettingKey::AutoBackup, SettingKey::Entry, QStringLiteral("假"));
     m_window = std::make_unique<MainWindow>(m_env);
     if (prepare)
         prepare(*m_window);

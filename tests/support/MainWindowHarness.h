@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedShell.h"
 #include "support/TempRunFolder.h"
+#include "workspace/AppSettings.h"
 
 #include <QAction>
 #include <QApplication>

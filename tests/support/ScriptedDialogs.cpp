@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include <gtest/gtest.h>
+
 namespace yw::test
 {
 
@@ -24,7 +26,7 @@ QString ScriptedDialogs::openFile(const QString &title, const QString &folder, c
         onFileDialog(fileDialogs.back());
     if (auto name = takeFront(fileNames))
         return *name;
-    ++unexpected;
+    unscripted(QStringLiteral("打开文件"), title, folder);
     return {};
 }
 
@@ -35,7 +37,7 @@ QStringList ScriptedDialogs::openFiles(const QString &title, const QString &fold
         onFileDialog(fileDialogs.back());
     if (auto names = takeFront(fileLists))
         return *names;
-    ++unexpected;
+    unscripted(QStringLiteral("打开多个文件"), title, folder);
     return {};
 }
 
@@ -46,7 +48,7 @@ QString ScriptedDialogs::saveFile(const QString &title, const QString &folder, c
         onFileDialog(fileDialogs.back());
     if (auto name = takeFront(fileNames))
         return *name;
-    ++unexpected;
+    unscripted(QStringLiteral("保存文件"), title, folder);
     return {};
 }
 
@@ -60,7 +62,7 @@ MessageAnswer ScriptedDialogs::message(const QString &title, const QString &text
         return MessageAnswer::Ok;
     if (auto answer = takeFront(messageAnswers))
         return *answer;
-    ++unexpected;
+    unscripted(QStringLiteral("消息"), title, text);
     return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo ? MessageAnswer::No
                                                                                          : MessageAnswer::Cancel;
 }
@@ -70,7 +72,7 @@ std::optional<QString> ScriptedDialogs::password(const QString &, const QString 
     passwordPrompts.push_back(label);
     if (auto typed = takeFront(passwords))
         return *typed;
-    ++unexpected;
+    unscripted(QStringLiteral("密码"), QString(), label);
     return std::nullopt;
 }
 
@@ -78,7 +80,7 @@ std::optional<quint32> ScriptedDialogs::colour(quint32)
 {
     if (auto chosen = takeFront(colours))
         return *chosen;
-    ++unexpected;
+    unscripted(QStringLiteral("颜色"), QString(), QString());
     return std::nullopt;
 }
 
@@ -91,7 +93,7 @@ std::optional<int> ScriptedDialogs::choose(const QString &title, const QString &
     choices.push_back({title, label, shown});
     if (auto picked = takeFront(choiceAnswers))
         return *picked;
-    ++unexpected;
+    unscripted(QStringLiteral("选择"), title, label);
     return std::nullopt;
 }
 
@@ -106,6 +108,14 @@ QStringList ScriptedDialogs::texts() const
 QString ScriptedDialogs::lastText() const
 {
     return messages.empty() ? QString() : messages.back().text;
+}
+
+void ScriptedDialogs::unscripted(const QString &kind, const QString &title, const QString &text)
+{
+    ++unexpected;
+    if (failOnUnscripted)
+        ADD_FAILURE() << "a dialog the test did not script: " << kind.toStdString() << " \"" << title.toStdString()
+                      << "\" " << text.toStdString();
 }
 
 void ScriptedDialogs::clearRecords()

@@ -10,8 +10,9 @@ namespace yw::test
 {
 
 // Dialogs for tests: every message is recorded, every answer comes from a queue filled by the test. A dialog met
-// with an empty queue is answered as if the user cancelled it (a message with OK only is confirmed) and is
-// counted as unexpected, so a test can tell it asked for nothing it did not script.
+// with an empty queue is answered as if the user cancelled it (a message with OK only is confirmed), is counted as
+// unexpected and fails the running test, naming the dialog; a test that means to leave dialogs unanswered says so
+// with `failOnUnscripted = false`.
 class ScriptedDialogs : public Dialogs
 {
 public:
@@ -45,6 +46,7 @@ public:
     std::vector<QString> passwordPrompts;
     std::vector<Choice> choices;
     int unexpected = 0;
+    bool failOnUnscripted = true;
 
     // Runs inside every message before it is answered, e.g. to look at the window while the message is up.
     std::function<void(const Message &)> onMessage;
@@ -63,6 +65,9 @@ public:
     QStringList texts() const;
     QString lastText() const;
     void clearRecords();
+
+private:
+    void unscripted(const QString &kind, const QString &title, const QString &text);
 };
 
 } // namespace yw::test

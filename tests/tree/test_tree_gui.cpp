@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        h.writeSetting(QStringLiteral("SYDLC"), QStringLiteral("假"));
+        h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
     }
 
@@ -178,8 +178,8 @@ TEST_F(TreeGui, OpeningShowsTopLevelItemsAndTheirChildrenFromTheEncoding)
     EXPECT_EQ(TreeModel::valueOf(third), 42);
     EXPECT_EQ(third->childCount(), 0);
     // Images by gender; an open group shows the open picture.
-    EXPECT_EQ(TreeModel::imageOf(root->child(0)), 2);
-    EXPECT_EQ(TreeModel::imageOf(item({QStringLiteral("第二")})), 8);
+    EXPECT_EQ(TreeModel::imageOf(root->child(0)), TreeImage::Female);
+    EXPECT_EQ(TreeModel::imageOf(item({QStringLiteral("第二")})), TreeImage::OpenGroup);
     // The first item is the current person.
     EXPECT_EQ(h.window().state().currentItemNumber, 1);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我"));
@@ -199,7 +199,7 @@ TEST_F(TreeGui, ACycleIsExpandedLevelByLevelAndLoadsOnce)
     ASSERT_TRUE(waitFor([&] { return TreeModel::stateOf(a) == TreeModel::ChildrenLoaded; }));
     settle();
     EXPECT_EQ(captionsUnder(a), QStringList{QStringLiteral("乙")});
-    EXPECT_EQ(TreeModel::imageOf(a), 8);
+    EXPECT_EQ(TreeModel::imageOf(a), TreeImage::OpenGroup);
     QTreeWidgetItem *b = a->child(0);
     expandAndLoad(b);
     EXPECT_EQ(captionsUnder(b), (QStringList{QStringLiteral("甲"), QStringLiteral("丙")}));
@@ -208,7 +208,7 @@ TEST_F(TreeGui, ACycleIsExpandedLevelByLevelAndLoadsOnce)
     EXPECT_EQ(captionsUnder(again), QStringList{QStringLiteral("乙")});
     // Collapsing a group shows the closed picture again.
     a->setExpanded(false);
-    EXPECT_EQ(TreeModel::imageOf(a), 6);
+    EXPECT_EQ(TreeModel::imageOf(a), TreeImage::Group);
 }
 
 TEST_F(TreeGui, ARecordUnderTwoParentsIsShownAndRenamedInBoth)
@@ -298,7 +298,7 @@ TEST_F(TreeGui, CommonGroupsGetConsecutiveNumbers)
               (QStringList{QStringLiteral("亲人"), QStringLiteral("朋友"), QStringLiteral("同事")}));
     EXPECT_EQ(storedChildren(20), (std::vector<int>{21, 22, 23}));
     EXPECT_TRUE(person->isExpanded());
-    EXPECT_EQ(TreeModel::imageOf(person->child(0)), 6);
+    EXPECT_EQ(TreeModel::imageOf(person->child(0)), TreeImage::Group);
 }
 
 TEST_F(TreeGui, GenderChangeRedrawsEveryInstance)
@@ -309,7 +309,7 @@ TEST_F(TreeGui, GenderChangeRedrawsEveryInstance)
     select(item({QStringLiteral("我"), QStringLiteral("阿明")}));
     editor().changeGender(Gender::Female);
     for (QTreeWidgetItem *it : model().instancesOf(9))
-        EXPECT_EQ(TreeModel::imageOf(it), 2);
+        EXPECT_EQ(TreeModel::imageOf(it), TreeImage::Female);
     ASSERT_TRUE(store().findRecord(9));
     EXPECT_EQ(store().read(F::性别).toString(), Gender::Female);
 }
@@ -546,8 +546,8 @@ TEST_F(TreeGui, GoToPathLoadsAndOpensTheWay)
     EXPECT_EQ(tree()->currentItem(), target);
     EXPECT_EQ(h.window().state().currentItemNumber, 5);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：一层/二层/三层/目标"));
-    EXPECT_EQ(TreeModel::imageOf(target->parent()), 8);
-    EXPECT_EQ(TreeModel::imageOf(target->parent()->parent()), 8);
+    EXPECT_EQ(TreeModel::imageOf(target->parent()), TreeImage::OpenGroup);
+    EXPECT_EQ(TreeModel::imageOf(target->parent()->parent()), TreeImage::OpenGroup);
 
     // A person taken out of its parent after the path was taken: nothing is selected, the person stays.
     ASSERT_TRUE(TreeStore(store()).writeChildren(4, QByteArray()));
