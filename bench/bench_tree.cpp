@@ -4,7 +4,6 @@
 #include "ReferenceDatabase.h"
 
 #include "app/AppEnvironment.h"
-#include "workspace/AppSettings.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -15,6 +14,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
+#include "workspace/AppSettings.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -16,7 +16,7 @@ packages=(
     python3 python3-aiosmtpd openssl python3-openpyxl python3-xlrd
     libspreadsheet-parseexcel-perl libspreadsheet-writeexcel-perl
     poppler-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     unicode-cldr-core python3-phonenumbers
 )
 

@@ -1,7 +1,7 @@
 #include "app/CommandBars.h"
 
-#include "workspace/AppState.h"
 #include "app/MainWindow.h"
+#include "workspace/AppState.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -5,12 +5,11 @@
 #include "app/MainWindow.h"
 #include "app/SettingsPage.h"
 #include "events/Reminders.h"
-#include "workspace/WaitCursor.h"
 #include "pages/EditSessions.h"
 #include "pages/PersonPages.h"
-#include "search/SearchPage.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "search/SearchPage.h"
 #include "store/FileCondition.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
@@ -52,7 +51,8 @@ QString DatabaseFlows::unopenableText(FileCondition condition, const QString &pa
     case FileCondition::Truncated:
         return QStringLiteral("未能打开此数据库文件：“%1”不完整，可能在复制、下载或保存时被截断。").arg(name);
     case FileCondition::Plain:
-        return QStringLiteral("未能打开此数据库文件：“%1”是一个数据库，但不是缘网簿数据库，或者其内容已损坏。").arg(name);
+        return QStringLiteral("未能打开此数据库文件：“%1”是一个数据库，但不是缘网簿数据库，或者其内容已损坏。")
+            .arg(name);
     case FileCondition::Encrypted:
         break;
     }

@@ -101,9 +101,9 @@ Outcome verify(const QString &archive, const Manifest &manifest, const QString &
 QStringList conflicts(const Manifest &manifest, const QString &folder, const QString &databaseName);
 
 // Moves the unpacked entries from staging into the folder, the database under databaseName. Each conflicting file
-// (conflicts()) is first moved aside into asideFolder(folder, when) at the same relative place, never deleted; a related file
-// that is already there with the same content stays as it is. Files are moved with rename(2) and never replace or
-// write through anything, a link included; a link or file where a folder is needed stops it before anything
+// (conflicts()) is first moved aside into asideFolder(folder, when) at the same relative place, never deleted; a
+// related file that is already there with the same content stays as it is. Files are moved with rename(2) and never
+// replace or write through anything, a link included; a link or file where a folder is needed stops it before anything
 // moves. A failure takes back every step made, and the error says whether the folder is as it was. The staging
 // folder is removed afterwards.
 bool placeUnpacked(const Manifest &manifest, const QString &staging, const QString &folder, const QString &databaseName,

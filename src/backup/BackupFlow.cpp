@@ -216,9 +216,8 @@ QString BackupFlow::newestArchiveOf(const QString &databasePath) const
     QString newest;
     QDateTime newestTime;
     for (const QString &folder : std::as_const(folders)) {
-        const QFileInfoList found =
-            QDir(folder).entryInfoList({stem + QStringLiteral("-自动备份-*.zip"), stem + QStringLiteral("-备份-*.zip")},
-                                       QDir::Files, QDir::Time);
+        const QFileInfoList found = QDir(folder).entryInfoList(
+            {stem + QStringLiteral("-自动备份-*.zip"), stem + QStringLiteral("-备份-*.zip")}, QDir::Files, QDir::Time);
         if (!found.isEmpty() && (newest.isEmpty() || found.first().lastModified() > newestTime)) {
             newest = found.first().absoluteFilePath();
             newestTime = found.first().lastModified();

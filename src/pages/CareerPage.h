@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/MainPage.h"
 #include "pages/ContactSelectors.h"
+#include "workspace/MainPage.h"
 
 class QComboBox;
 class QLabel;

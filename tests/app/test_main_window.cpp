@@ -1,13 +1,13 @@
 // The main window driven offscreen: start-up, page switching, layout, tray, menus, help and the ways to end.
-#include "workspace/AppSettings.h"
 #include "app/CommandBars.h"
 #include "app/HelpFile.h"
-#include "workspace/MainPage.h"
 #include "app/SettingsPage.h"
 #include "app/TrayIcon.h"
 #include "store/PersonStore.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
+#include "workspace/AppSettings.h"
+#include "workspace/MainPage.h"
 
 #include <QCheckBox>
 #include <QFile>

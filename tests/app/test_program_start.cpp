@@ -1,6 +1,5 @@
 // Starting the program with a database file, and later starts handing their file to the window already open:
 // the same ProgramStart steps main() runs, with the real window, real files and scripted dialogs.
-#include "workspace/AppSettings.h"
 #include "app/MainWindow.h"
 #include "app/ProgramStart.h"
 #include "app/StartChooser.h"
@@ -10,6 +9,7 @@
 #include "tree/ChildList.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
+#include "workspace/AppSettings.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The settings page: every change is written at once and takes effect on the main window.
-#include "workspace/AppSettings.h"
 #include "app/CommonGroups.h"
 #include "app/SettingsPage.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
+#include "workspace/AppSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -11,12 +11,12 @@
 #include "files/RelatedFiles.h"
 #include "files/RelatedFilesPage.h"
 #include "store/PersonStore.h"
+#include "support/TestFiles.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
-#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

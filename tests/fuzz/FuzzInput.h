@@ -18,12 +18,12 @@ namespace fuzz
 {
 
 // A property that does not hold is a fault like a crash: print it and abort, so that libFuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                                                         \
-    do {                                                                                                              \
-        if (!(condition)) {                                                                                           \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition);                     \
-            std::abort();                                                                                             \
-        }                                                                                                             \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition);                      \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 // Consumes the input from the front: single bytes for choices, the rest as text.
@@ -65,8 +65,9 @@ private:
 // One scratch folder per process, in memory when the system offers it, removed at exit.
 inline const QString &scratchFolder()
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/yw-fuzz-XXXXXX")
-                                                                        : QDir::tempPath() + QStringLiteral("/yw-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/yw-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/yw-fuzz-XXXXXX"));
     static const QString path = dir.path();
     return path;
 }

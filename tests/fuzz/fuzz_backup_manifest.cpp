@@ -53,9 +53,9 @@ void checkAccepted(const backup::Manifest &m)
 
 bool same(const backup::Manifest &a, const backup::Manifest &b)
 {
-    if (a.programVersion != b.programVersion || a.made != b.made || a.databaseName != b.databaseName || a.databaseFolder != b.databaseFolder ||
-        a.recordCount != b.recordCount || a.protectedDatabase != b.protectedDatabase ||
-        a.entries.size() != b.entries.size())
+    if (a.programVersion != b.programVersion || a.made != b.made || a.databaseName != b.databaseName ||
+        a.databaseFolder != b.databaseFolder || a.recordCount != b.recordCount ||
+        a.protectedDatabase != b.protectedDatabase || a.entries.size() != b.entries.size())
         return false;
     for (size_t i = 0; i < a.entries.size(); ++i)
         if (a.entries[i].name != b.entries[i].name || a.entries[i].size != b.entries[i].size ||

@@ -17,10 +17,10 @@ namespace
 const QStringList &sections()
 {
     static const QStringList names = {
-        SettingKey::InterfaceColour, SettingKey::HideEvaluation,   SettingKey::AutoReminder,
-        SettingKey::ReminderOncePerDay, SettingKey::ChartColour,   SettingKey::CommonGroups,
-        SettingKey::DatabaseFolder,  SettingKey::BirthdayAdvance,  QStringLiteral("mail"),
-        QStringLiteral("fz"),        QStringLiteral("最近打开"),
+        SettingKey::InterfaceColour,    SettingKey::HideEvaluation,  SettingKey::AutoReminder,
+        SettingKey::ReminderOncePerDay, SettingKey::ChartColour,     SettingKey::CommonGroups,
+        SettingKey::DatabaseFolder,     SettingKey::BirthdayAdvance, QStringLiteral("mail"),
+        QStringLiteral("fz"),           QStringLiteral("最近打开"),
     };
     return names;
 }

@@ -177,10 +177,17 @@ TEST(BirthdayLunarText, ChineseFormAsACalendarWritesIt)
         const char *text;
     };
     const std::vector<Case> cases = {
-        {QDate(2024, 9, 17), "八月十五"}, {QDate(2024, 9, 12), "八月初十"},  {QDate(2024, 9, 13), "八月十一"},
-        {QDate(2024, 9, 22), "八月二十"}, {QDate(2020, 5, 22), "四月三十"},  {QDate(2020, 5, 23), "闰四月初一"},
-        {QDate(2027, 2, 5), "腊月廿九"},  {QDate(1901, 2, 19), "正月初一"}, {QDate(2048, 12, 31), "冬月廿七"},
-        {QDate(1901, 2, 18), ""},         {QDate(), ""},
+        {QDate(2024, 9, 17), "八月十五"},
+        {QDate(2024, 9, 12), "八月初十"},
+        {QDate(2024, 9, 13), "八月十一"},
+        {QDate(2024, 9, 22), "八月二十"},
+        {QDate(2020, 5, 22), "四月三十"},
+        {QDate(2020, 5, 23), "闰四月初一"},
+        {QDate(2027, 2, 5), "腊月廿九"},
+        {QDate(1901, 2, 19), "正月初一"},
+        {QDate(2048, 12, 31), "冬月廿七"},
+        {QDate(1901, 2, 18), ""},
+        {QDate(), ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BirthdayBlock::lunarChineseText(c.date), QString::fromUtf8(c.text)) << iso(c.date);

@@ -14,6 +14,7 @@
 #include "print/PrintPage.h"
 #include "print/Printing.h"
 #include "store/PersonStore.h"
+#include "support/TestFiles.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
@@ -21,7 +22,6 @@
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
-#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
