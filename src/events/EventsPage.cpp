@@ -3,12 +3,12 @@
 #include "common/DateText.h"
 #include "common/TextRules.h"
 #include "events/DueRule.h"
+#include "events/PersonEvents.h"
 #include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
 #include "pages/PersonPages.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
 #include "workspace/Workspace.h"
@@ -67,6 +67,11 @@ const SideNames Names[2] = {
     {u"当前", F::当前事务, u"只对当前事务中待执行的进行提醒。", u"转为历史", u"转为历史按钮"},
     {u"历史", F::历史事务, u"历史事务仅记录事件，无提醒功能。", u"转为当前", u"转为当前按钮"},
 };
+
+events::EventList listOf(EventsPage::Side side)
+{
+    return side == EventsPage::Current ? events::EventList::Current : events::EventList::History;
+}
 
 QString name(EventsPage::Side side, const char16_t *rest)
 {
@@ -233,13 +238,11 @@ void EventsPage::resizeEvent(QResizeEvent *event)
 
 void EventsPage::onPersonShown(int number)
 {
-    PersonStore &store = m_window->store();
-    // A record that has gone meanwhile reads as empty: the find leaves the store past the last record.
-    store.findRecord(number);
+    events::PersonEvents stored(m_window->store());
     m_owner = number;
     for (Side side : {Current, History}) {
         SideWidgets &w = m_sides[side];
-        w.entries = events::decodeList(store.read(w.field).toString());
+        w.entries = stored.read(number, listOf(side));
         w.current = w.entries.isEmpty() ? 0 : 1;
     }
     showDueMarker();
@@ -433,13 +436,10 @@ void EventsPage::listChanged(Side side, bool withEditor)
 
 void EventsPage::writeBack(std::initializer_list<Side> sides)
 {
-    PersonStore &store = m_window->store();
-    if (m_owner <= 0 || !store.findRecord(m_owner))
-        return;
-    std::vector<std::pair<QString, QVariant>> values;
+    std::vector<std::pair<events::EventList, QList<EventEntry>>> lists;
     for (Side side : sides)
-        values.emplace_back(m_sides[side].field, events::encodeList(m_sides[side].entries));
-    if (!store.write(values))
+        lists.emplace_back(listOf(side), m_sides[side].entries);
+    if (events::PersonEvents(m_window->store()).write(m_owner, lists) == events::WriteResult::Failed)
         m_window->dialogs().fail(WriteFailed);
 }
 
