@@ -439,7 +439,7 @@ void EventsPage::writeBack(std::initializer_list<Side> sides)
     std::vector<std::pair<events::EventList, QList<EventEntry>>> lists;
     for (Side side : sides)
         lists.emplace_back(listOf(side), m_sides[side].entries);
-    if (events::PersonEvents(m_window->store()).write(m_owner, lists) == events::WriteResult::Failed)
+    if (events::PersonEvents(m_window->store()).write(m_owner, lists) == WriteResult::Failed)
         m_window->dialogs().fail(WriteFailed);
 }
 

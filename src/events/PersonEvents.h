@@ -1,17 +1,12 @@
 #pragma once
 
 #include "events/EventEntry.h"
-#include "store/PersonRecord.h"
+#include "store/PersonFields.h"
 
 #include <utility>
 #include <vector>
 
-namespace yw
-{
-
-class PersonStore;
-
-namespace events
+namespace yw::events
 {
 
 // A person's two event lists as the record keeps them: "当前事务" (reminded) and "历史事务" (kept only).
@@ -19,13 +14,11 @@ enum class EventList { Current, History };
 
 FieldId fieldOf(EventList list);
 
-enum class WriteResult { Written, PersonGone, Failed };
-
-// Reads and writes the event lists of one person, found by item number. Nothing else of the record is touched.
+// Reads and writes the event lists of one person, found by item number.
 class PersonEvents
 {
 public:
-    explicit PersonEvents(PersonStore &store) : m_store(store) {}
+    explicit PersonEvents(PersonStore &store) : m_fields(store) {}
 
     // The list of a person; empty for a person whose record has gone meanwhile.
     QList<EventEntry> read(int itemNumber, EventList list);
@@ -33,8 +26,7 @@ public:
     WriteResult write(int itemNumber, const std::vector<std::pair<EventList, QList<EventEntry>>> &lists);
 
 private:
-    PersonStore &m_store;
+    PersonFields m_fields;
 };
 
-} // namespace events
-} // namespace yw
+} // namespace yw::events

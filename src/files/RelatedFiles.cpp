@@ -66,6 +66,12 @@ const QStringList &RelatedFiles::listFields()
     return fields;
 }
 
+FieldId RelatedFiles::listField(int kind)
+{
+    static constexpr FieldId fields[] = {F::文字资料, F::图片资料, F::影音资料};
+    return fields[kind];
+}
+
 const QStringList &RelatedFiles::referenceFields()
 {
     static const QStringList fields = listFields() + QStringList{F::需求商品, F::经销商品, F::供货商品};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PersonRecord.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,7 @@ class RelatedFiles
 public:
     // The person's three lists, in page order: documents, pictures, media.
     static const QStringList &listFields();
+    static FieldId listField(int kind); // 0, 1, 2: "文字资料", "图片资料", "影音资料"
     // Every field that may refer to a related file: the three lists and the three product lists.
     static const QStringList &referenceFields();
 

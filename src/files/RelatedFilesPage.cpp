@@ -8,7 +8,7 @@
 #include "pages/PersonPages.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
-#include "store/PersonStore.h"
+#include "store/PersonFields.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
 #include "workspace/DialogFolders.h"
@@ -164,12 +164,9 @@ void RelatedFilesPage::onPersonShown(int number)
 
 void RelatedFilesPage::loadEntries()
 {
-    PersonStore &store = m_window->store();
-    // A record that has gone meanwhile reads as empty: the find leaves the store past the last record.
-    store.findRecord(m_number);
-    const QStringList &fields = RelatedFiles::listFields();
+    PersonFields person(m_window->store());
     for (int kind = 0; kind < KindCount; ++kind)
-        m_entries[kind] = m_files->decodeList(store.read(fields[kind]).toString());
+        m_entries[kind] = m_files->decodeList(person.read(m_number, RelatedFiles::listField(kind)).toString());
 }
 
 void RelatedFilesPage::onPagesBlanked()
@@ -236,11 +233,13 @@ void RelatedFilesPage::onThumbnailReady(const QString &path)
 bool RelatedFilesPage::writeBack(Kind kind)
 {
     const AppState &state = m_window->state();
-    PersonStore &store = m_window->store();
     // Only the person the lists were read from; a record that has gone keeps the change on screen only.
-    if (m_number <= 0 || m_number != state.currentItemNumber || !store.findRecord(m_number))
+    if (m_number != state.currentItemNumber)
         return true;
-    if (store.write(RelatedFiles::listFields()[kind], m_files->encodeList(m_entries[kind])))
+    const WriteResult written =
+        PersonFields(m_window->store())
+            .write(m_number, {{RelatedFiles::listField(kind), m_files->encodeList(m_entries[kind])}});
+    if (written != WriteResult::Failed)
         return true;
     m_window->dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
     // The lists show again what the record holds.

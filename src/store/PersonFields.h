@@ -1,0 +1,33 @@
+#pragma once
+
+#include "store/PersonRecord.h"
+
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+namespace yw
+{
+
+class PersonStore;
+
+enum class WriteResult { Written, PersonGone, Failed };
+
+// Fields of one person, found by item number: what a page reads when it shows a person and writes back when the
+// user changes a list. Nothing else of the record is touched.
+class PersonFields
+{
+public:
+    explicit PersonFields(PersonStore &store) : m_store(store) {}
+
+    // The field's value; its empty value for a person whose record has gone meanwhile.
+    QVariant read(int itemNumber, FieldId field);
+    // Writes the values in one statement. PersonGone when no record has the number (nothing is written).
+    WriteResult write(int itemNumber, const std::vector<std::pair<QString, QVariant>> &values);
+
+private:
+    PersonStore &m_store;
+};
+
+} // namespace yw
