@@ -57,15 +57,14 @@ public:
 
 struct SideNames {
     const char16_t *prefix; // "当前" or "历史"
-    FieldId field;
     const char16_t *note;
     const char16_t *moveCaption;
     const char16_t *moveName;
 };
 
 const SideNames Names[2] = {
-    {u"当前", F::当前事务, u"只对当前事务中待执行的进行提醒。", u"转为历史", u"转为历史按钮"},
-    {u"历史", F::历史事务, u"历史事务仅记录事件，无提醒功能。", u"转为当前", u"转为当前按钮"},
+    {u"当前", u"只对当前事务中待执行的进行提醒。", u"转为历史", u"转为历史按钮"},
+    {u"历史", u"历史事务仅记录事件，无提醒功能。", u"转为当前", u"转为当前按钮"},
 };
 
 events::EventList listOf(EventsPage::Side side)
@@ -109,7 +108,7 @@ EventsPage::EventsPage(QWidget *parent) : MainPage(Page::Events, QStringLiteral(
 QWidget *EventsPage::buildSide(Side side)
 {
     SideWidgets &w = m_sides[side];
-    w.field = Names[side].field;
+    w.field = events::fieldOf(listOf(side));
 
     auto *page = new QWidget;
     page->setObjectName(w.field + QStringLiteral("页"));
@@ -238,11 +237,11 @@ void EventsPage::resizeEvent(QResizeEvent *event)
 
 void EventsPage::onPersonShown(int number)
 {
-    events::PersonEvents stored(m_window->store());
+    const std::array<QList<EventEntry>, 2> stored = events::PersonEvents(m_window->store()).read(number);
     m_owner = number;
     for (Side side : {Current, History}) {
         SideWidgets &w = m_sides[side];
-        w.entries = stored.read(number, listOf(side));
+        w.entries = stored[side];
         w.current = w.entries.isEmpty() ? 0 : 1;
     }
     showDueMarker();

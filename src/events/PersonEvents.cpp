@@ -8,9 +8,10 @@ FieldId fieldOf(EventList list)
     return list == EventList::Current ? F::当前事务 : F::历史事务;
 }
 
-QList<EventEntry> PersonEvents::read(int itemNumber, EventList list)
+std::array<QList<EventEntry>, 2> PersonEvents::read(int itemNumber)
 {
-    return decodeList(m_fields.read(itemNumber, fieldOf(list)).toString());
+    const std::vector<QVariant> memos = m_fields.read(itemNumber, {F::当前事务, F::历史事务});
+    return {decodeList(memos[0].toString()), decodeList(memos[1].toString())};
 }
 
 WriteResult PersonEvents::write(int itemNumber, const std::vector<std::pair<EventList, QList<EventEntry>>> &lists)

@@ -3,6 +3,7 @@
 #include "events/EventEntry.h"
 #include "store/PersonFields.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,8 @@ class PersonEvents
 public:
     explicit PersonEvents(PersonStore &store) : m_fields(store) {}
 
-    // The list of a person; empty for a person whose record has gone meanwhile.
-    QList<EventEntry> read(int itemNumber, EventList list);
+    // Both lists of a person, current then history; empty for a person whose record has gone meanwhile.
+    std::array<QList<EventEntry>, 2> read(int itemNumber);
     // Writes the given lists in one statement. PersonGone when no record has the number (nothing is written).
     WriteResult write(int itemNumber, const std::vector<std::pair<EventList, QList<EventEntry>>> &lists);
 

@@ -62,7 +62,7 @@ bool takenAsItIs(const QString &source, const QString &folder)
 
 const QStringList &RelatedFiles::listFields()
 {
-    static const QStringList fields = {F::文字资料, F::图片资料, F::影音资料};
+    static const QStringList fields = {listField(0), listField(1), listField(2)};
     return fields;
 }
 

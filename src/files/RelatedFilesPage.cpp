@@ -164,9 +164,11 @@ void RelatedFilesPage::onPersonShown(int number)
 
 void RelatedFilesPage::loadEntries()
 {
-    PersonFields person(m_window->store());
+    const std::vector<QVariant> memos =
+        PersonFields(m_window->store())
+            .read(m_number, {RelatedFiles::listField(0), RelatedFiles::listField(1), RelatedFiles::listField(2)});
     for (int kind = 0; kind < KindCount; ++kind)
-        m_entries[kind] = m_files->decodeList(person.read(m_number, RelatedFiles::listField(kind)).toString());
+        m_entries[kind] = m_files->decodeList(memos[kind].toString());
 }
 
 void RelatedFilesPage::onPagesBlanked()

@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,9 @@ class PersonFields
 public:
     explicit PersonFields(PersonStore &store) : m_store(store) {}
 
-    // The field's value; its empty value for a person whose record has gone meanwhile.
-    QVariant read(int itemNumber, FieldId field);
+    // The fields' values, in the order asked, found with one lookup; their empty values for a person whose record
+    // has gone meanwhile.
+    std::vector<QVariant> read(int itemNumber, std::initializer_list<FieldId> fields);
     // Writes the values in one statement. PersonGone when no record has the number (nothing is written).
     WriteResult write(int itemNumber, const std::vector<std::pair<QString, QVariant>> &values);
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "store/FieldList.h"
 #include <QByteArray>
+
 #include <QString>
 #include <QVariant>
-
-#include "store/FieldList.h"
 
 #include <array>
 #include <span>

@@ -37,10 +37,10 @@ protected:
 TEST_F(PersonEventsTest, ListsAreReadByPersonAndAGonePersonHasNone)
 {
     PersonEvents events(store);
-    EXPECT_EQ(events.read(7, EventList::Current), QList<EventEntry>{entry("见面", "2024-05-22")});
-    EXPECT_EQ(events.read(7, EventList::History).size(), 2);
-    EXPECT_TRUE(events.read(8, EventList::Current).isEmpty());
-    EXPECT_TRUE(events.read(8, EventList::History).isEmpty());
+    EXPECT_EQ(events.read(7)[0], QList<EventEntry>{entry("见面", "2024-05-22")});
+    EXPECT_EQ(events.read(7)[1].size(), 2);
+    EXPECT_TRUE(events.read(8)[0].isEmpty());
+    EXPECT_TRUE(events.read(8)[1].isEmpty());
 }
 
 TEST_F(PersonEventsTest, WritingTouchesOnlyTheListsGivenAndNeverAGonePerson)
