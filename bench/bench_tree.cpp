@@ -15,6 +15,7 @@
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
+#include "workspace/CurrentPerson.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -99,7 +100,7 @@ void BM_OpenAndBuildTree(benchmark::State &state)
     for (auto _ : state) {
         if (!w.open(path))
             return state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(w.window->state().currentItemNumber);
+        benchmark::DoNotOptimize(w.window->currentPerson().itemNumber());
     }
     state.counters["items"] = double(w.model().allItems().size());
 }

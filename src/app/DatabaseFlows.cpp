@@ -16,6 +16,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/WaitCursor.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,7 @@ void DatabaseFlows::closeDatabase()
     state.databaseOpen = false;
     // The path of the closed database must not outlive it: a later showMainTree would bring back the old person's
     // path. (Its key went with the store.)
-    state.currentItemNumber = 0;
-    state.currentPathText.clear();
+    m_window.currentPerson().forget();
     m_window.personPages()->blankPages({});
     m_window.treeModel()->clear();
     m_window.setStatusText(0, {});

@@ -36,6 +36,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/TabSwitchGuard.h"
 #include "workspace/WaitCursor.h"
 
@@ -110,6 +111,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     setWindowTitle(QStringLiteral("我的缘网簿 V") + CommandLine::version());
     setWindowIcon(QIcon(QStringLiteral(":/images/app.svg")));
 
+    m_currentPerson = new CurrentPerson(this);
     m_state.runFolder = m_env.runFolder;
     m_state.runDriveRoot = AppSettings::driveRootFor(m_env.runFolder);
     m_state.settingsFolder = AppSettings::settingsFolderFor(m_env.runFolder);
@@ -129,12 +131,12 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_editSessions = new EditSessions(*this, this);
     m_personPages = new PersonPages(*this, *m_editSessions, *m_treeModel, *m_treeEditor, m_generalPage, m_personalPage,
                                     m_careerPage, this);
-    m_evaluationPage->attach(*this, *m_editSessions, *m_personPages, *m_treeModel);
-    m_relatedFilesPage->attach(*this, *m_relatedFiles, *m_personPages, *m_treeModel);
+    m_evaluationPage->attach(*this, *m_editSessions);
+    m_relatedFilesPage->attach(*this, *m_relatedFiles);
     m_printPage->attach(*this);
-    m_customerPage->attach(*this, *m_editSessions, *m_personPages, *m_treeModel, *m_relatedFiles);
+    m_customerPage->attach(*this, *m_editSessions, *m_personPages, *m_relatedFiles);
     auto *events = m_eventsPage;
-    events->attach(*this, *m_personPages, *m_treeModel);
+    events->attach(*this, *m_personPages);
     m_exportPage->attach(*this, *m_treeModel, *m_treeEditor);
     new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *m_exportPage, this);
     m_searchPage->attach(*this);
@@ -390,7 +392,7 @@ void MainWindow::showMainTree()
 {
     m_secondaryTree->hide();
     m_mainTree->show();
-    setStatusText(0, m_state.currentPathText);
+    setStatusText(0, m_currentPerson->pathText());
 }
 
 void MainWindow::showSecondaryTree()

@@ -33,6 +33,7 @@ class PersonalPage;
 class PrintPage;
 class RelatedFilesPage;
 class CommandBars;
+class CurrentPerson;
 class DatabaseFlows;
 class Dialogs;
 class EditSessions;
@@ -71,6 +72,7 @@ public:
     const AppState &state() const override { return m_state; }
     AppSettings &settings() override { return *m_settings; }
     PersonStore &store() override { return *m_store; }
+    CurrentPerson &currentPerson() override { return *m_currentPerson; }
     // The related files of the open database and the files whose references were removed.
     RelatedFiles &relatedFiles() const { return *m_relatedFiles; }
     // Deletes the related files no record refers to any more; part of every close of a database.
@@ -190,6 +192,7 @@ private:
     AppState m_state;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<PersonStore> m_store;
+    CurrentPerson *m_currentPerson = nullptr;
     std::unique_ptr<DatabaseFlows> m_database;
     std::unique_ptr<RelatedFiles> m_relatedFiles;
     std::unique_ptr<BackupFlow> m_backups;

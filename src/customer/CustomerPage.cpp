@@ -3,6 +3,7 @@
 #include "customer/CustomerData.h"
 #include "customer/EvaluationChart.h"
 #include "customer/OrdersTab.h"
+#include "customer/PersonCustomer.h"
 #include "customer/ProductsTab.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -10,13 +11,13 @@
 #include "pages/GeneralPage.h"
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
-#include "pages/PersonValues.h"
 #include "pages/SpinButtons.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
+#include "workspace/PersonValues.h"
 #include "workspace/TabSwitchGuard.h"
 #include "workspace/Workspace.h"
 
@@ -174,8 +175,7 @@ QWidget *CustomerPage::buildStrategy()
     return page;
 }
 
-void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel,
-                          RelatedFiles &relatedFiles)
+void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, RelatedFiles &relatedFiles)
 {
     if (m_window)
         return;
@@ -189,8 +189,8 @@ void CustomerPage::attach(Workspace &window, EditSessions &sessions, PersonPages
     m_subGuard->setPendingEdit([this] { return m_sessions->firstDirtySession() != nullptr; },
                                [this] { return m_sessions->settlePendingEdit(); });
     m_chart->setColour(QColor::fromRgb(customer::swapRedBlue(window.settings().readColour(SettingKey::ChartColour))));
-    connect(&treeModel, &TreeModel::personShown, this, &CustomerPage::onPersonShown);
-    connect(&pages, &PersonPages::pagesBlanked, this, [this] { blank(); });
+    connect(&window.currentPerson(), &CurrentPerson::shown, this, &CustomerPage::onPersonShown);
+    connect(&window.currentPerson(), &CurrentPerson::blanked, this, [this] { blank(); });
     connect(pages.general(), &GeneralPage::customerMarkerClicked, this, [this] { m_window->showPage(Page::Customer); });
 }
 
@@ -242,15 +242,12 @@ void CustomerPage::joinSessions(EditSessions &sessions)
 
 void CustomerPage::onPersonShown(int)
 {
-    PersonStore &store = m_window->store();
     // A record that has gone meanwhile reads as empty.
-    store.findRecord(m_window->state().currentItemNumber);
-    m_values->load(store, profileFields() + strategyFields());
-    const QStringList productFields = customer::productCategories();
-    m_products->load(store.read(productFields.at(0)).toString(), store.read(productFields.at(1)).toString(),
-                     store.read(productFields.at(2)).toString());
-    const QStringList orderFields = customer::orderCategories();
-    m_orders->load(store.read(orderFields.at(0)).toString(), store.read(orderFields.at(1)).toString());
+    const int number = m_window->currentPerson().itemNumber();
+    m_values->load(m_window->store(), number, profileFields() + strategyFields());
+    const customer::CustomerLists lists = customer::PersonCustomer(m_window->store()).read(number);
+    m_products->load(lists.products);
+    m_orders->load(lists.orders);
     showCustomerMarker();
     m_subGuard->selectQuietly(Profile);
 }
@@ -273,7 +270,7 @@ void CustomerPage::blank()
 
 void CustomerPage::fillWithCurrentPerson()
 {
-    if (!m_window || !m_window->state().databaseOpen || m_window->state().currentItemNumber <= 0)
+    if (!m_window || !m_window->state().databaseOpen || !m_window->currentPerson().isShown())
         return;
     showProfile();
     showNotes();

@@ -41,8 +41,7 @@ public:
     explicit CustomerPage(QWidget *parent = nullptr);
 
     // Joins the window: the two edit sessions, the person changes and the chart colour "ZZTS".
-    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel,
-                RelatedFiles &relatedFiles);
+    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, RelatedFiles &relatedFiles);
 
     QTabWidget *subTabs() const { return m_subTabs; }
     EvaluationChart *chart() const { return m_chart; }

@@ -2,13 +2,14 @@
 
 #include "common/DateText.h"
 #include "common/TextRules.h"
+#include "customer/PersonCustomer.h"
 #include "pages/ListEditor.h"
 #include "pages/PageWidgets.h"
 #include "pages/SeparatorGuard.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -203,12 +204,11 @@ void OrdersTab::attach(Workspace &window)
     m_window = &window;
 }
 
-void OrdersTab::load(const QString &open, const QString &closed)
+void OrdersTab::load(const std::array<QList<customer::OrderEntry>, 2> &lists)
 {
-    const QString texts[] = {open, closed};
     for (int i = 0; i < 2; ++i) {
         OrderState &s = m_lists[i];
-        s.orders = customer::decodeOrders(texts[i]);
+        s.orders = lists[size_t(i)];
         s.current = s.orders.isEmpty() ? 0 : 1;
         s.lines = s.orders.isEmpty() ? QList<customer::OrderLine>{} : customer::decodeLines(s.orders.first().goods);
         s.currentLine = s.lines.isEmpty() ? 0 : 1;
@@ -339,10 +339,10 @@ customer::OrderLine OrdersTab::lineFromEditor() const
 
 void OrdersTab::writeBack(int list)
 {
-    PersonStore &store = m_window->store();
     // A person whose record has gone keeps the change on screen; nothing is written.
-    if (store.findRecord(m_window->state().currentItemNumber))
-        store.write(customer::orderCategories().at(list), customer::encodeOrders(m_lists[list].orders));
+    if (customer::PersonCustomer(m_window->store())
+            .writeOrders(m_window->currentPerson().itemNumber(), list, m_lists[list].orders) == WriteResult::Failed)
+        m_window->dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
 }
 
 void OrdersTab::addOrder()

@@ -27,7 +27,7 @@ public:
     explicit OrdersTab(QWidget *parent = nullptr);
     void attach(Workspace &window);
 
-    void load(const QString &open, const QString &closed);
+    void load(const std::array<QList<customer::OrderEntry>, 2> &lists);
     void blank();
     void showForPerson();
 

@@ -1,6 +1,7 @@
 #include "customer/ProductsTab.h"
 
 #include "common/TextRules.h"
+#include "customer/PersonCustomer.h"
 #include "files/FileActionsMenu.h"
 #include "files/FileWork.h"
 #include "files/RelatedFiles.h"
@@ -8,8 +9,8 @@
 #include "pages/PageWidgets.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
-#include "store/PersonStore.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/DialogFolders.h"
 #include "workspace/Workspace.h"
 
@@ -198,11 +199,10 @@ void ProductsTab::attach(Workspace &window, RelatedFiles &relatedFiles)
     });
 }
 
-void ProductsTab::load(const QString &needs, const QString &distributes, const QString &supplies)
+void ProductsTab::load(const std::array<QList<customer::ProductEntry>, customer::ProductCategories> &lists)
 {
-    const QString texts[] = {needs, distributes, supplies};
     for (int i = 0; i < customer::ProductCategories; ++i) {
-        m_lists[i] = customer::decodeProducts(texts[i]);
+        m_lists[i] = lists[size_t(i)];
         m_current[i] = m_lists[i].isEmpty() ? 0 : 1;
     }
 }
@@ -310,10 +310,10 @@ customer::ProductEntry ProductsTab::entryFromEditor(bool &ok)
 
 void ProductsTab::writeBack(int category)
 {
-    PersonStore &store = m_window->store();
     // A person whose record has gone keeps the change on screen; nothing is written.
-    if (store.findRecord(m_window->state().currentItemNumber))
-        store.write(customer::productCategories().at(category), customer::encodeProducts(m_lists[category]));
+    if (customer::PersonCustomer(m_window->store())
+            .writeProducts(m_window->currentPerson().itemNumber(), category, m_lists[category]) == WriteResult::Failed)
+        m_window->dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
 }
 
 void ProductsTab::addProduct()
@@ -378,8 +378,7 @@ void ProductsTab::deleteProduct()
     const int category = m_displayed;
     if (row < 0 || row >= m_lists[category].size())
         return;
-    PersonStore &store = m_window->store();
-    if (!store.findRecord(m_window->state().currentItemNumber))
+    if (!customer::PersonCustomer(m_window->store()).exists(m_window->currentPerson().itemNumber()))
         return;
     m_lists[category].removeAt(row);
     writeBack(category);

@@ -56,7 +56,7 @@ public:
     void attach(Workspace &window, RelatedFiles &relatedFiles);
 
     // A person became current: the three lists are read from the store's current record.
-    void load(const QString &needs, const QString &distributes, const QString &supplies);
+    void load(const std::array<QList<customer::ProductEntry>, customer::ProductCategories> &lists);
     void blank();
     // Showing the page for a newly selected person: the first non-empty category on display.
     void showForPerson();

@@ -10,10 +10,11 @@
 #include "pages/PersonPages.h"
 #include "pages/StarRow.h"
 #include "platform/Dialogs.h"
+#include "store/PersonFields.h"
 #include "store/PersonRecord.h"
-#include "store/PersonStore.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/MainPage.h"
 #include "workspace/TabSwitchGuard.h"
 #include "workspace/Workspace.h"
@@ -299,7 +300,7 @@ QWidget *EvaluationPage::buildStrategy()
     return page;
 }
 
-void EvaluationPage::attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel)
+void EvaluationPage::attach(Workspace &window, EditSessions &sessions)
 {
     if (m_window)
         return;
@@ -320,8 +321,8 @@ void EvaluationPage::attach(Workspace &window, EditSessions &sessions, PersonPag
     }
     m_starControl->addRow(m_stars);
 
-    connect(&treeModel, &TreeModel::personShown, this, &EvaluationPage::onPersonShown);
-    connect(&pages, &PersonPages::pagesBlanked, this, &EvaluationPage::onPagesBlanked);
+    connect(&window.currentPerson(), &CurrentPerson::shown, this, &EvaluationPage::onPersonShown);
+    connect(&window.currentPerson(), &CurrentPerson::blanked, this, &EvaluationPage::onPagesBlanked);
 }
 
 void EvaluationPage::joinSessions(EditSessions &sessions)
@@ -386,21 +387,21 @@ void EvaluationPage::joinSessions(EditSessions &sessions)
 
 void EvaluationPage::onPersonShown(int number)
 {
-    PersonStore &store = m_window->store();
-    // A record that has gone meanwhile reads as empty: the find leaves the store past the last record.
-    store.findRecord(number);
+    // A record that has gone meanwhile reads as empty.
     if (number == RootNumber) {
         // The root's level fields hold the user's own data; the person fields keep their values, since the root's
         // sub-pages do not show them.
-        m_myValues.load(store, myFields());
+        m_myValues.load(m_window->store(), number, myFields());
+        QStringList levels;
+        for (Scale scale : {Scale::Authority, Scale::Business, Scale::Technical, Scale::Closeness})
+            levels << LevelTables::fieldName(scale);
+        const std::vector<QVariant> values = PersonFields(m_window->store()).read(number, levels);
         PersonRecord root;
-        for (Scale scale : {Scale::Authority, Scale::Business, Scale::Technical, Scale::Closeness}) {
-            const QString field = LevelTables::fieldName(scale);
-            root.setValue(field, store.read(field));
-        }
+        for (qsizetype i = 0; i < levels.size(); ++i)
+            root.setValue(levels[i], values[size_t(i)]);
         m_me = MyLevels::fromRootRecord(root);
     } else {
-        m_values->load(store, levelFields() + noteFields());
+        m_values->load(m_window->store(), number, levelFields() + noteFields());
     }
     showPersonSubPages(number == RootNumber);
 }
@@ -443,7 +444,7 @@ void EvaluationPage::fillWithCurrentPerson()
 {
     if (!m_window || !m_window->state().databaseOpen)
         return;
-    const int number = m_window->state().currentItemNumber;
+    const int number = m_window->currentPerson().itemNumber();
     if (number == RootNumber)
         showMyData();
     else if (number > 0)
@@ -558,10 +559,8 @@ void EvaluationPage::onIntentChosen(int index)
     if (!m_window || !m_window->state().databaseOpen || index < 0)
         return;
     m_me.intent = index;
-    PersonStore &store = m_window->store();
     // Written at once, outside any edit; a missing root record only loses the write.
-    if (store.findRecord(RootNumber))
-        store.write(LevelTables::fieldName(Scale::Closeness), index);
+    PersonFields(m_window->store()).write(RootNumber, {{LevelTables::fieldName(Scale::Closeness), index}});
     showSystemAnalysis();
     setFocusSink();
 }

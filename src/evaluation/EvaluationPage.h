@@ -2,8 +2,8 @@
 
 #include "evaluation/EnergyInputs.h"
 #include "evaluation/RelationshipEnergy.h"
-#include "pages/PersonValues.h"
 #include "workspace/MainPage.h"
+#include "workspace/PersonValues.h"
 
 #include <QPointer>
 
@@ -45,7 +45,7 @@ public:
     explicit EvaluationPage(QWidget *parent = nullptr);
 
     // Joins the workspace: person changes, blank pages, the three edit sessions and the stars of page 0. Done once.
-    void attach(Workspace &window, EditSessions &sessions, PersonPages &pages, TreeModel &treeModel);
+    void attach(Workspace &window, EditSessions &sessions);
     bool isAttached() const { return m_window != nullptr; }
 
     QTabWidget *subTabs() const { return m_subTabs; }

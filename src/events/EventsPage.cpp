@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -204,13 +205,14 @@ QWidget *EventsPage::buildSide(Side side)
     return page;
 }
 
-void EventsPage::attach(Workspace &window, PersonPages &pages, TreeModel &treeModel)
+void EventsPage::attach(Workspace &window, PersonPages &pages)
 {
     if (m_window)
         return;
     m_window = &window;
-    connect(&treeModel, &TreeModel::personShown, this, &EventsPage::onPersonShown);
-    connect(&pages, &PersonPages::pagesBlanked, this, &EventsPage::onPagesBlanked);
+    m_pages = &pages;
+    connect(&window.currentPerson(), &CurrentPerson::shown, this, &EventsPage::onPersonShown);
+    connect(&window.currentPerson(), &CurrentPerson::blanked, this, &EventsPage::onPagesBlanked);
     if (GeneralPage *general = generalPage())
         connect(general, &GeneralPage::eventMarkerClicked, this, [this] { m_window->showPage(Page::Events); });
     for (Side side : {Current, History})
@@ -219,7 +221,7 @@ void EventsPage::attach(Workspace &window, PersonPages &pages, TreeModel &treeMo
 
 GeneralPage *EventsPage::generalPage() const
 {
-    return m_window ? qobject_cast<GeneralPage *>(m_window->page(Page::General)) : nullptr;
+    return m_pages ? m_pages->general() : nullptr;
 }
 
 QList<int> EventsPage::columnWidthsFor(int pageWidth)

@@ -37,7 +37,7 @@ public:
     explicit EventsPage(QWidget *parent = nullptr);
 
     // Joins the workspace: person changes, blank pages, and the due marker of the general page. Done once.
-    void attach(Workspace &window, PersonPages &pages, TreeModel &treeModel);
+    void attach(Workspace &window, PersonPages &pages);
 
     QTabWidget *subTabs() const { return m_tabs; }
     ListEditor *listEditor(Side side) const { return m_sides[side].editor; }
@@ -102,6 +102,7 @@ private:
     GeneralPage *generalPage() const;
 
     Workspace *m_window = nullptr;
+    PersonPages *m_pages = nullptr;
     QTabWidget *m_tabs = nullptr;
     std::array<SideWidgets, 2> m_sides;
     int m_owner = 0;

@@ -191,4 +191,14 @@ void ReminderBook::rebuildSorted()
     sortByDate(m_sorted);
 }
 
+bool ReminderBook::stampIsToday(PersonStore &store, const QDate &today)
+{
+    return store.goTo(1) && store.read(F::提醒日期戳).toString() == text::dateText(today);
+}
+
+bool ReminderBook::writeStamp(PersonStore &store, const QDate &today)
+{
+    return store.goTo(1) && store.write(F::提醒日期戳, text::dateText(today));
+}
+
 } // namespace yw

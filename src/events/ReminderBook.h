@@ -68,6 +68,11 @@ public:
 
     const QList<ReminderEntry> &entries() const { return m_sorted; }
     bool isDue() const { return !m_sorted.isEmpty(); }
+    // The day stamp of the once-per-day reminder window, kept in the table's first record: whether it holds today,
+    // and writing today into it (false when the table has no record or the write fails).
+    static bool stampIsToday(PersonStore &store, const QDate &today);
+    static bool writeStamp(PersonStore &store, const QDate &today);
+
     // The day of the last full scan; invalid before the first.
     QDate scanDay() const { return m_day; }
 

@@ -1,11 +1,8 @@
 #include "events/Reminders.h"
 
-#include "common/DateText.h"
 #include "events/ReminderWindow.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "store/PersonRecord.h"
-#include "store/PersonStore.h"
 #include "tree/ItemDirectory.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
@@ -30,9 +27,7 @@ ReminderWindow *Reminders::window() const
 
 void Reminders::noteStampBeforeLoading()
 {
-    PersonStore &store = m_workspace.store();
-    const QString today = text::dateText(m_workspace.clock().today());
-    m_stampWasToday = store.goTo(1) && store.read(F::提醒日期戳).toString() == today;
+    m_stampWasToday = ReminderBook::stampIsToday(m_workspace.store(), m_workspace.clock().today());
 }
 
 void Reminders::scanAfterOpening()
@@ -162,9 +157,8 @@ void Reminders::fillWindow()
 
 void Reminders::writeStamp()
 {
-    PersonStore &store = m_workspace.store();
-    if (m_workspace.state().databaseOpen && store.goTo(1))
-        store.write(F::提醒日期戳, text::dateText(m_workspace.clock().today()));
+    if (m_workspace.state().databaseOpen)
+        ReminderBook::writeStamp(m_workspace.store(), m_workspace.clock().today());
 }
 
 void Reminders::revealPerson(int itemNumber)

@@ -11,6 +11,7 @@
 #include "store/PersonFields.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/DialogFolders.h"
 #include "workspace/WaitCursor.h"
 #include "workspace/Workspace.h"
@@ -118,7 +119,7 @@ QWidget *RelatedFilesPage::buildSubPage(Kind kind)
     return page;
 }
 
-void RelatedFilesPage::attach(Workspace &window, RelatedFiles &files, PersonPages &pages, TreeModel &treeModel)
+void RelatedFilesPage::attach(Workspace &window, RelatedFiles &files)
 {
     if (m_window)
         return;
@@ -142,8 +143,8 @@ void RelatedFilesPage::attach(Workspace &window, RelatedFiles &files, PersonPage
                 [this, kind](const QPoint &pos) { openMenu(kind, pos); });
     }
 
-    connect(&treeModel, &TreeModel::personShown, this, &RelatedFilesPage::onPersonShown);
-    connect(&pages, &PersonPages::pagesBlanked, this, &RelatedFilesPage::onPagesBlanked);
+    connect(&window.currentPerson(), &CurrentPerson::shown, this, &RelatedFilesPage::onPersonShown);
+    connect(&window.currentPerson(), &CurrentPerson::blanked, this, &RelatedFilesPage::onPagesBlanked);
 }
 
 QString RelatedFilesPage::addTitle(Kind kind)
@@ -234,9 +235,8 @@ void RelatedFilesPage::onThumbnailReady(const QString &path)
 
 bool RelatedFilesPage::writeBack(Kind kind)
 {
-    const AppState &state = m_window->state();
     // Only the person the lists were read from; a record that has gone keeps the change on screen only.
-    if (m_number != state.currentItemNumber)
+    if (m_number != m_window->currentPerson().itemNumber())
         return true;
     const WriteResult written =
         PersonFields(m_window->store())

@@ -39,7 +39,7 @@ public:
     ~RelatedFilesPage() override;
 
     // Joins the workspace: the lists follow the person the tree makes current and empty with the other pages.
-    void attach(Workspace &window, RelatedFiles &files, PersonPages &pages, TreeModel &treeModel);
+    void attach(Workspace &window, RelatedFiles &files);
 
     QTabWidget *subTabs() const { return m_subTabs; }
     QListWidget *list(Kind kind) const { return m_lists[kind]; }

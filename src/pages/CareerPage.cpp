@@ -6,9 +6,9 @@
 #include "pages/EditSessions.h"
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
-#include "pages/PersonValues.h"
 #include "store/PersonRecord.h"
 #include "workspace/AppState.h"
+#include "workspace/PersonValues.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>

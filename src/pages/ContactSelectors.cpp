@@ -4,8 +4,8 @@
 #include "pages/ByteLengthValidator.h"
 #include "pages/ContactFields.h"
 #include "pages/EditSession.h"
-#include "pages/PersonValues.h"
 #include "store/PersonRecord.h"
+#include "workspace/PersonValues.h"
 #include "workspace/Workspace.h"
 
 #include <QAction>

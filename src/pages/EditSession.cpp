@@ -4,8 +4,9 @@
 #include "pages/CoverLabel.h"
 #include "pages/EditSessions.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
+#include "store/PersonFields.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 #include <QPushButton>
@@ -32,11 +33,6 @@ EditSession::EditSession(Workspace &window, EditSessions &sessions, int slot, co
     connect(m_controls.modify, &QPushButton::clicked, this, &EditSession::startOrSave);
     connect(m_controls.cancel, &QPushButton::clicked, this, &EditSession::cancel);
     sessions.add(slot, this);
-}
-
-bool EditSession::isEditing() const
-{
-    return m_controls.modify->text() == SaveCaption;
 }
 
 bool EditSession::recordChange(const QString &field, const QVariant &value)
@@ -85,7 +81,9 @@ void EditSession::start()
         return;
     }
     m_values.beginEditing(m_saveOrder);
+    m_editing = true;
     m_controls.modify->setText(SaveCaption);
+    m_window.currentPerson().setEditing(m_slot, true);
     setTreeLocked(true);
     if (m_controls.cover)
         m_controls.cover->uncover();
@@ -98,13 +96,13 @@ bool EditSession::save()
 {
     if (!isEditing())
         return true;
-    PersonStore &store = m_window.store();
-    const int number = m_target == Target::Root ? 1 : m_window.state().currentItemNumber;
+    PersonFields fields(m_window.store());
+    const int number = m_target == Target::Root ? 1 : m_window.currentPerson().itemNumber();
     FieldChanges written;
     // A record that has gone meanwhile takes nothing; the page returns to viewing and the edits are dropped.
-    if (number > 0 && store.isOpen() && store.findRecord(number)) {
+    if (fields.exists(number)) {
         written = m_values.changes(m_saveOrder);
-        if (!written.empty() && !store.write(written)) {
+        if (!written.empty() && fields.write(number, written) != WriteResult::Written) {
             // Nothing was written: the page stays in editing with every change, so the user can try again or
             // cancel.
             m_window.dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
@@ -135,7 +133,9 @@ void EditSession::cancel()
 
 void EditSession::returnToViewing()
 {
+    m_editing = false;
     m_controls.modify->setText(StartCaption);
+    m_window.currentPerson().setEditing(m_slot, false);
     if (m_controls.cover)
         m_controls.cover->cover();
     setTreeLocked(false);

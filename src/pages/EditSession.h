@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PersonValues.h"
+#include "workspace/PersonValues.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,11 +17,11 @@ class CoverLabel;
 class EditSessions;
 class Workspace;
 
-// The start-edit / save / cancel protocol of one page. The modify button's caption is the state: "开始修改" while
-// viewing, "保存" while editing. Starting copies the stored values of the page's fields into edited values, hides
-// the cover and greys and disables the main tree; input changes count only while editing and set the dirty flag;
-// saving writes only the fields whose edited value differs from the stored one; cancelling shows the stored values
-// again. Nothing is written to the record while the page is being edited.
+// The start-edit / save / cancel protocol of one page. The modify button's caption shows the state: "开始修改" while
+// viewing, "保存" while editing; the current person knows which page is being edited. Starting copies the stored values
+// of the page's fields into edited values, hides the cover and greys and disables the main tree; input changes count
+// only while editing and set the dirty flag; saving writes only the fields whose edited value differs from the stored
+// one; cancelling shows the stored values again. Nothing is written to the record while the page is being edited.
 class EditSession : public QObject
 {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
     const QStringList &saveOrder() const { return m_saveOrder; }
     QPushButton *modifyButton() const { return m_controls.modify; }
 
-    bool isEditing() const;
+    bool isEditing() const { return m_editing; }
     bool isDirty() const { return m_dirty; }
 
     // An input change: counts only while editing. Sets the dirty flag and keeps the value as the field's edited
@@ -93,6 +93,7 @@ private:
     PersonValues &m_values;
     QStringList m_saveOrder;
     Target m_target;
+    bool m_editing = false;
     Hooks m_hooks;
     bool m_dirty = false;
     bool m_silentWithoutDatabase = false;

@@ -3,6 +3,7 @@
 #include "pages/EditSession.h"
 #include "platform/Dialogs.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 namespace yw
@@ -14,6 +15,11 @@ const QString EditSessions::ExitQuestion = QStringLiteral("数据已修改，请
 EditSessions::EditSessions(Workspace &window, QObject *parent) : QObject(parent), m_window(window)
 {
     setObjectName(QStringLiteral("编辑会话"));
+}
+
+PersonValues &EditSessions::personValues()
+{
+    return m_window.currentPerson().values();
 }
 
 void EditSessions::add(int slot, EditSession *session)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/PersonValues.h"
+#include "workspace/PersonValues.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,7 +39,7 @@ public:
     EditSessions(Workspace &window, QObject *parent);
 
     // The current person's stored and edited values, shared by the pages that show the same fields.
-    PersonValues &personValues() { return m_personValues; }
+    PersonValues &personValues();
 
     // A page joins at its slot; EditSession's constructor does this.
     void add(int slot, EditSession *session);
@@ -65,7 +65,6 @@ Q_SIGNALS:
 
 private:
     Workspace &m_window;
-    PersonValues m_personValues;
     std::array<QPointer<EditSession>, SlotCount> m_sessions{};
 };
 

@@ -8,7 +8,6 @@
 #include "pages/EditSessions.h"
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
-#include "pages/PersonValues.h"
 #include "pages/PersonalPage.h"
 #include "pages/SpinButtons.h"
 #include "pages/StarRow.h"
@@ -17,6 +16,7 @@
 #include "store/PersonRecord.h"
 #include "workspace/AppState.h"
 #include "workspace/DialogFolders.h"
+#include "workspace/PersonValues.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>

@@ -7,15 +7,16 @@
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/GeneralPage.h"
-#include "pages/PersonValues.h"
 #include "pages/PersonalPage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
+#include "store/PersonFields.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/MainPage.h"
+#include "workspace/PersonValues.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ PersonPages::PersonPages(Workspace &window, EditSessions &sessions, TreeModel &t
     m_general->attach(*this);
     m_personal->attach(*this);
     m_career->attach(*this);
-    connect(&treeModel, &TreeModel::personShown, this, &PersonPages::loadPerson);
+    connect(&window.currentPerson(), &CurrentPerson::shown, this, &PersonPages::loadPerson);
     connect(&treeEditor, &TreeEditor::newPersonStarted, this, &PersonPages::blankPages);
     connect(&treeEditor, &TreeEditor::shownPersonRemoved, this, &PersonPages::forgetRemovedPerson);
 }
@@ -56,10 +57,7 @@ QDate PersonPages::today() const
 
 void PersonPages::loadPerson(int number)
 {
-    PersonStore &store = m_window.store();
-    // A record that has gone meanwhile reads as empty: the find leaves the store past the last record.
-    store.findRecord(number);
-    values().load(store, PersonValues::informationFields());
+    values().load(m_window.store(), number, PersonValues::informationFields());
     m_contacts->resetSelectors();
     m_personal->resetEnglishNameCaption();
 }
@@ -88,7 +86,7 @@ void PersonPages::blank(const QString &gender, bool resetMine)
     m_general->blank();
     for (int page : {0, 1, 2, 3, 4, 5, 6, 9})
         m_window.page(page)->clearFilled();
-    Q_EMIT pagesBlanked(gender, resetMine);
+    m_window.currentPerson().blank(gender, resetMine);
 }
 
 void PersonPages::showNameAndGender()
@@ -123,16 +121,18 @@ void PersonPages::applyCareerLabels(const QString &type, bool selectItem)
 
 void PersonPages::redrawGender(const QString &gender)
 {
-    m_treeModel.setGenderOfInstances(m_window.state().currentItemNumber, gender);
+    m_treeModel.setGenderOfInstances(m_window.currentPerson().itemNumber(), gender);
 }
 
 bool PersonPages::writeNow(const QString &field, const QVariant &value)
 {
-    PersonStore &store = m_window.store();
-    const int number = m_window.state().currentItemNumber;
-    if (!m_window.state().databaseOpen || number <= 0 || !store.findRecord(number))
+    const int number = m_window.currentPerson().itemNumber();
+    if (!m_window.state().databaseOpen)
         return false;
-    if (!store.write(field, value)) {
+    const WriteResult result = PersonFields(m_window.store()).write(number, {{field, value}});
+    if (result == WriteResult::PersonGone)
+        return false;
+    if (result == WriteResult::Failed) {
         m_window.dialogs().fail(QStringLiteral("数据保存失败，所做的修改尚未写入数据库。"));
         return false;
     }

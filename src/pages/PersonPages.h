@@ -63,13 +63,9 @@ public:
     // Writes one field of the current person at once, outside any edit, and keeps it as the stored value.
     bool writeNow(const QString &field, const QVariant &value);
 
-Q_SIGNALS:
-    // The person pages were emptied; the other person-bound pages empty themselves too.
-    // The person pages were emptied; the other person-bound pages empty themselves too. resetMine: no database
-    // is open, or another one is about to be shown, so the user's own data go as well.
-    void pagesBlanked(const QString &gender, bool resetMine);
-
 private:
+    // Empties the person pages, then tells the other person-bound pages through the current person. resetMine: no
+    // database is open, or another one is about to be shown, so the user's own data go as well.
     void blank(const QString &gender, bool resetMine);
     Workspace &m_window;
     EditSessions &m_sessions;

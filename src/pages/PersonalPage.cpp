@@ -9,11 +9,11 @@
 #include "pages/GeneralPage.h"
 #include "pages/PageWidgets.h"
 #include "pages/PersonPages.h"
-#include "pages/PersonValues.h"
 #include "pages/SpinButtons.h"
 #include "pages/TypedDateEdit.h"
 #include "store/PersonRecord.h"
 #include "workspace/AppState.h"
+#include "workspace/PersonValues.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>

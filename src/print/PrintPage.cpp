@@ -5,8 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "print/Printing.h"
-#include "store/PersonStore.h"
+#include "store/PersonFields.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -200,7 +201,7 @@ void PrintPage::setPrinting(std::unique_ptr<Printing> printing)
 
 bool PrintPage::hasPerson() const
 {
-    return m_window && m_window->state().databaseOpen && m_window->state().currentItemNumber > 0;
+    return m_window && m_window->state().databaseOpen && m_window->currentPerson().isShown();
 }
 
 void PrintPage::fillWithCurrentPerson()
@@ -233,11 +234,12 @@ void PrintPage::loadEntries()
     m_selectNone->setChecked(false);
     if (!hasPerson())
         return;
-    PersonStore &store = m_window->store();
-    store.findRecord(m_window->state().currentItemNumber);
+    const QStringList &fields = printsheet::sourceFields();
+    const std::vector<QVariant> values =
+        PersonFields(m_window->store()).read(m_window->currentPerson().itemNumber(), fields);
     printsheet::PersonFields person;
-    for (const QString &field : printsheet::sourceFields())
-        person.insert(field, store.read(field));
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        person.insert(fields[i], values[size_t(i)]);
     m_portrait = person.value(F::头像).toByteArray();
     m_personName = person.value(F::姓名).toString();
     m_printing->setDocumentName(m_personName);
@@ -249,10 +251,9 @@ void PrintPage::loadPictures()
     m_pictures.clear();
     if (!hasPerson() || !m_withPictures->isChecked())
         return;
-    PersonStore &store = m_window->store();
-    store.findRecord(m_window->state().currentItemNumber);
-    const QStringList paths =
-        fileref::decodeList(store.read(F::图片资料).toString(), m_window->state().relatedFilesFolder);
+    const QVariant pictures =
+        PersonFields(m_window->store()).read(m_window->currentPerson().itemNumber(), {F::图片资料})[0];
+    const QStringList paths = fileref::decodeList(pictures.toString(), m_window->state().relatedFilesFolder);
     for (const QString &path : paths)
         m_pictures.append({path, false});
 }

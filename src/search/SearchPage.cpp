@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
 #include "tree/TreeItems.h"
 #include "workspace/AppState.h"
 #include "workspace/WaitCursor.h"
@@ -193,13 +192,12 @@ void SearchPage::clearResults()
 
 void SearchPage::start()
 {
-    if (!m_window || !m_window->state().databaseOpen || !m_window->store().isOpen()) {
+    if (!m_window || !m_window->state().databaseOpen || !search::Runner::canSearch(m_window->store())) {
         if (m_window)
             m_window->dialogs().inform(NeedDatabase);
         return;
     }
     clearResults();
-    m_storePath = m_window->store().filePath();
     m_run = std::make_unique<search::Runner>(m_window->store(), m_directory, scope(),
                                              search::keyword(m_keyword->text()), m_window->clock().now().date());
     m_longestSlice = 0;
@@ -230,7 +228,7 @@ void SearchPage::runSlice()
     if (!m_run)
         return;
     // The database may have been closed or replaced while the events were handled: the search ends there.
-    if (!m_window->store().isOpen() || m_window->store().filePath() != m_storePath) {
+    if (!m_run->storeUnchanged()) {
         stop();
         return;
     }

@@ -76,7 +76,6 @@ private:
     LiveDirectory m_directory;
     std::unique_ptr<search::Runner> m_run;
     std::unique_ptr<WaitCursor> m_waitCursor;
-    QString m_storePath;
     qint64 m_longestSlice = 0;
 };
 

@@ -296,10 +296,20 @@ constexpr int TestPiece = 4096;
 
 Runner::Runner(const PersonStore &store, LiveDirectory &directory, SearchScope scope, const QString &keyword,
                const QDate &today)
-    : m_store(store), m_live(directory), m_matcher(scope, keyword, today)
+    : m_store(store), m_storePath(store.filePath()), m_live(directory), m_matcher(scope, keyword, today)
 {
     Q_ASSERT(m_matcher.columns().mid(0, 6) == LiveDirectory::columns());
     m_ownColumns = m_matcher.columns().mid(LiveDirectory::columns().size());
+}
+
+bool Runner::canSearch(const PersonStore &store)
+{
+    return store.isOpen();
+}
+
+bool Runner::storeUnchanged() const
+{
+    return m_store.isOpen() && m_store.filePath() == m_storePath;
 }
 
 void Runner::addHit(int index)

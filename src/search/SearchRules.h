@@ -108,6 +108,12 @@ public:
     Runner(const PersonStore &store, LiveDirectory &directory, SearchScope scope, const QString &keyword,
            const QDate &today);
 
+    // Whether a search can run over the store: it is open.
+    static bool canSearch(const PersonStore &store);
+    // Whether the store is still the open file the search began on; the database may have been closed or replaced
+    // between two pieces.
+    bool storeUnchanged() const;
+
     // Works until the deadline has passed or the search has ended; false once it has ended (finished or failed).
     bool proceed(const QDeadlineTimer &deadline);
     bool finished() const { return m_phase == Phase::Done; }
@@ -128,6 +134,7 @@ private:
     const ItemDirectory &directory() const { return m_live.directory(); }
 
     const PersonStore &m_store;
+    const QString m_storePath;
     LiveDirectory &m_live;
     RecordMatcher m_matcher;
     QStringList m_ownColumns; // what the scope reads beyond the directory's columns

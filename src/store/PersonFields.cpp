@@ -16,9 +16,24 @@ std::vector<QVariant> PersonFields::read(int itemNumber, std::initializer_list<F
     return values;
 }
 
+std::vector<QVariant> PersonFields::read(int itemNumber, const QStringList &fields)
+{
+    m_store.findRecord(itemNumber);
+    std::vector<QVariant> values;
+    values.reserve(size_t(fields.size()));
+    for (const QString &field : fields)
+        values.push_back(m_store.read(field));
+    return values;
+}
+
+bool PersonFields::exists(int itemNumber)
+{
+    return itemNumber > 0 && m_store.isOpen() && m_store.findRecord(itemNumber);
+}
+
 WriteResult PersonFields::write(int itemNumber, const std::vector<std::pair<QString, QVariant>> &values)
 {
-    if (itemNumber <= 0 || !m_store.findRecord(itemNumber))
+    if (!exists(itemNumber))
         return WriteResult::PersonGone;
     return m_store.write(values) ? WriteResult::Written : WriteResult::Failed;
 }

@@ -2,6 +2,7 @@
 
 #include "store/PersonRecord.h"
 
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -25,6 +26,9 @@ public:
     // The fields' values, in the order asked, found with one lookup; their empty values for a person whose record
     // has gone meanwhile.
     std::vector<QVariant> read(int itemNumber, std::initializer_list<FieldId> fields);
+    std::vector<QVariant> read(int itemNumber, const QStringList &fields);
+    // Whether a record has the number.
+    bool exists(int itemNumber);
     // Writes the values in one statement. PersonGone when no record has the number (nothing is written).
     WriteResult write(int itemNumber, const std::vector<std::pair<QString, QVariant>> &values);
 

@@ -2,12 +2,13 @@
 
 #include "common/TextRules.h"
 #include "platform/Dialogs.h"
-#include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
+#include "tree/TreeCommands.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/WaitCursor.h"
 #include "workspace/Workspace.h"
 
@@ -302,39 +303,28 @@ void TreeEditor::finishAdd(QTreeWidgetItem *item, const QString &text)
                            : image == TreeImage::Unknown ? Gender::Unknown
                                                          : Gender::Male;
     QTreeWidgetItem *parent = item->parent();
-    const int number = m_tree.allocateItemNumber();
-    bool ok;
-    {
-        StoreTransaction tx(m_tree.store());
-        if (!parent) {
-            ok = m_tree.addRecord(number, name, gender, m_tree.allocateTopPosition());
-        } else {
-            const auto record = m_tree.record(TreeModel::numberOf(parent));
-            ok = record && m_tree.writeChildren(record->number, childlist::append(record->children, number)) &&
-                 m_tree.addRecord(number, name, gender);
-        }
-        // A person named in the tree starts with that name as "姓名", so that pages, exports and mail greet
-        // someone; a later rename in the tree leaves "姓名" alone.
-        if (ok && gender != Gender::Group && !typed.isEmpty())
-            ok = m_tree.writeName(number, name);
-        ok = ok && tx.commit();
-    }
-    if (!ok) {
+    TreeCommands commands(m_tree);
+    // A person named in the tree starts with that name as "姓名", so that pages, exports and mail greet someone; a
+    // later rename in the tree leaves "姓名" alone.
+    const std::optional<int> added =
+        commands.addItem(parent ? TreeModel::numberOf(parent) : -1, name, gender, !typed.isEmpty());
+    if (!added) {
         // Nothing was stored: the new item goes again, and the pages, blanked for the new person, show the
         // current person once more.
         delete item;
         endEditing();
         busy.release();
-        m_window.dialogs().inform(QStringLiteral("未能保存新项目：") + m_tree.store().lastError());
-        AppState &state = m_window.state();
-        const QList<QTreeWidgetItem *> shown = m_model.instancesOf(state.currentItemNumber);
-        state.currentItemNumber = 0;
+        m_window.dialogs().inform(QStringLiteral("未能保存新项目：") + commands.lastError());
+        CurrentPerson &current = m_window.currentPerson();
+        const QList<QTreeWidgetItem *> shown = m_model.instancesOf(current.itemNumber());
+        current.forget();
         if (!shown.isEmpty()) {
             m_view->setCurrentItem(shown.last());
             m_model.showPerson(shown.last());
         }
         return;
     }
+    const int number = *added;
     item->setText(0, name);
     TreeModel::setValue(item, number, TreeModel::NoChildren);
     if (parent) {
@@ -375,17 +365,8 @@ void TreeEditor::addCommonGroups()
     std::vector<int> numbers;
     {
         BusyFrozen busy(m_view);
-        const int first = m_tree.allocateItemNumber();
-        for (int i = 0; i < names.size(); ++i)
-            numbers.push_back(first + i);
-        StoreTransaction tx(m_tree.store());
-        const auto record = m_tree.record(parent);
-        if (!record || !m_tree.writeChildren(parent, childlist::append(record->children, numbers)))
-            return;
-        for (int i = 0; i < names.size(); ++i)
-            if (!m_tree.addRecord(numbers[size_t(i)], names[i], Gender::Group))
-                return;
-        if (!tx.commit())
+        numbers = TreeCommands(m_tree).addGroups(parent, names);
+        if (numbers.empty())
             return;
         auto groupItems = [&] {
             QList<QTreeWidgetItem *> items;
@@ -491,9 +472,7 @@ void TreeEditor::undoCut()
         // Before the top-level item of the record that now holds the next position, or at the end.
         int index = m_view->topLevelItemCount();
         if (back.topPosition < m_tree.maxTopPosition()) {
-            m_tree.store().goFirst();
-            if (m_tree.store().find(F::顶层位置号, back.topPosition + 1)) {
-                const int next = m_tree.store().read(F::项目编号).toInt();
+            if (const int next = m_tree.numberAtTopPosition(back.topPosition + 1)) {
                 for (int i = 0; i < m_view->topLevelItemCount(); ++i)
                     if (TreeModel::numberOf(m_view->topLevelItem(i)) == next) {
                         index = i;
@@ -522,33 +501,23 @@ void TreeEditor::restorePendingCut()
     m_tree.restoreCut({m_clip.number, m_clip.formerParent, m_clip.formerPosition});
 }
 
-// A cut that is pasted is finished: the note of it in the file goes in the same transaction as the paste.
-bool TreeEditor::finishCutInStore()
-{
-    return m_clip.mode != TreeClipboard::Cut || m_tree.clearPendingCut();
-}
-
 void TreeEditor::pasteAsChild()
 {
     QTreeWidgetItem *target = m_view->currentItem();
     if (!target || TreeModel::isPlaceholder(target) || m_clip.mode == TreeClipboard::Empty)
         return;
     const int t = TreeModel::numberOf(target);
-    if (m_clip.number == t) {
+    PasteResult result;
+    {
+        // A cut that is pasted is finished: the note of it in the file goes in the same transaction as the paste.
+        BusyFrozen busy(m_view);
+        result = TreeCommands(m_tree).pasteAsChild(t, m_clip.number, m_clip.mode == TreeClipboard::Cut);
+    }
+    if (result == PasteResult::SameItem)
         m_window.dialogs().inform(QStringLiteral("即将粘贴的项目与目标项为同一项目，不支持重复粘贴"));
-        return;
-    }
-    const auto record = m_tree.record(t);
-    if (!record)
-        return;
-    if (childlist::contains(record->children, m_clip.number)) {
+    else if (result == PasteResult::AlreadyChild)
         m_window.dialogs().inform(QStringLiteral("子级项目中含有即将粘贴的项目，不支持重复粘贴"));
-        return;
-    }
-    BusyFrozen busy(m_view);
-    StoreTransaction tx(m_tree.store());
-    if (!m_tree.writeChildren(t, childlist::append(record->children, m_clip.number)) || !finishCutInStore() ||
-        !tx.commit())
+    if (result != PasteResult::Done)
         return;
     const TreeClipboard clip = m_clip;
     m_clip.mode = TreeClipboard::Empty;
@@ -582,39 +551,20 @@ void TreeEditor::pasteBeside(bool after)
     }
     const int t = TreeModel::numberOf(target);
     QTreeWidgetItem *parentItem = target->parent();
-    const QString refused = QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴");
+    const int parent = parentItem ? TreeModel::numberOf(parentItem) : -1;
     BusyFrozen busy(m_view);
+    const PasteResult result =
+        TreeCommands(m_tree).pasteBeside(parent, t, after, m_clip.number, m_clip.mode == TreeClipboard::Cut);
+    if (result == PasteResult::AlreadySibling) {
+        busy.release();
+        m_window.dialogs().inform(QStringLiteral("同级项目中已有将粘贴项目，不支持重复粘贴"));
+        return;
+    }
+    if (result != PasteResult::Done)
+        return;
     if (!parentItem) {
-        for (const TreeRecord &top : m_tree.topLevelRecords())
-            if (top.number == m_clip.number) {
-                busy.release();
-                m_window.dialogs().inform(refused);
-                return;
-            }
-        const auto targetRecord = m_tree.record(t);
-        if (!targetRecord)
-            return;
-        const int p = targetRecord->topPosition + (after ? 1 : 0);
-        StoreTransaction tx(m_tree.store());
-        if (!m_tree.openTopPosition(p) || !m_tree.setTopPosition(m_clip.number, p) || !finishCutInStore() ||
-            !tx.commit())
-            return;
         m_view->insertTopLevelItem(m_view->indexOfTopLevelItem(target) + (after ? 1 : 0), clipboardItem());
     } else {
-        const int parent = TreeModel::numberOf(parentItem);
-        const auto record = m_tree.record(parent);
-        if (!record)
-            return;
-        if (childlist::contains(record->children, m_clip.number)) {
-            busy.release();
-            m_window.dialogs().inform(refused);
-            return;
-        }
-        const QByteArray list = after ? childlist::insertAfter(record->children, t, m_clip.number)
-                                      : childlist::insertBefore(record->children, t, m_clip.number);
-        StoreTransaction tx(m_tree.store());
-        if (!m_tree.writeChildren(parent, list) || !finishCutInStore() || !tx.commit())
-            return;
         for (QTreeWidgetItem *instance : m_model.instancesOf(t)) {
             QTreeWidgetItem *p = instance->parent();
             if (p && TreeModel::numberOf(p) == parent)
@@ -663,31 +613,14 @@ void TreeEditor::deleteBranch()
             return;
     }
     BusyFrozen busy(m_view);
-    QByteArray list;
-    {
-        // The unlink and the sweep of what it left unreachable are one transaction: a process ended between them
-        // would otherwise leave the branch's records in the file, unreachable.
-        StoreTransaction tx(m_tree.store());
-        if (parent == -1) {
-            if (!m_tree.closeTopPosition(n))
-                return;
-        } else {
-            const auto record = m_tree.record(parent);
-            if (!record)
-                return;
-            list = childlist::remove(record->children, n);
-            if (!m_tree.writeChildren(parent, list))
-                return;
-        }
-        if (m_tree.sweepUnreachable() < 0 || !tx.commit())
-            return;
-    }
+    const std::optional<QByteArray> list = TreeCommands(m_tree).removeBranch(parent, n);
+    if (!list)
+        return;
     if (parent == -1)
         delete target;
     else
-        m_model.recordLostChild(parent, n, list.isEmpty());
-    AppState &state = m_window.state();
-    const int shown = state.currentItemNumber;
+        m_model.recordLostChild(parent, n, list->isEmpty());
+    const int shown = m_window.currentPerson().itemNumber();
     if (person && n == shown)
         forgetCurrentPerson();
     // The person shown may have gone with the branch without being its top: nothing may refer to a removed record
@@ -700,9 +633,7 @@ void TreeEditor::deleteBranch()
 
 void TreeEditor::forgetCurrentPerson()
 {
-    AppState &state = m_window.state();
-    state.currentItemNumber = 0;
-    state.currentPathText.clear();
+    m_window.currentPerson().forget();
     m_window.setStatusText(0, QString());
 }
 

@@ -99,7 +99,6 @@ private:
     QTreeWidgetItem *clipboardItem() const;
     int parentNumber(const QTreeWidgetItem *item) const;
     bool isFirstItem(const QTreeWidgetItem *item) const;
-    bool finishCutInStore();
 
     Workspace &m_window;
     TreeModel &m_model;

@@ -1,11 +1,11 @@
 #include "tree/TreeModel.h"
 
-#include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/FrozenTree.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeItems.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/MainPage.h"
 #include "workspace/WaitCursor.h"
 #include "workspace/Workspace.h"
@@ -261,17 +261,15 @@ bool TreeModel::showPerson(QTreeWidgetItem *item)
     if (!item || isPlaceholder(item) || isGroupItem(item))
         return false;
     const int number = numberOf(item);
-    AppState &state = m_window.state();
-    if (number == state.currentItemNumber)
+    CurrentPerson &current = m_window.currentPerson();
+    if (number == current.itemNumber())
         return false;
-    state.currentPathText = QStringLiteral("当前人员路径：") + pathOf(item);
-    m_window.setStatusText(0, state.currentPathText);
-    state.currentItemNumber = number;
-    m_treeStore.store().findRecord(number);
+    const QString pathText = QStringLiteral("当前人员路径：") + pathOf(item);
+    m_window.setStatusText(0, pathText);
     // Every other page fills itself from the new person when it is next shown.
     for (int page : {1, 2, 3, 4, 5, 6, 9})
         m_window.page(page)->clearFilled();
-    Q_EMIT personShown(number);
+    current.show(number, pathText);
     m_window.selectPage(0);
     m_window.page(0)->fill();
     return true;

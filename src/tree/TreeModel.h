@@ -98,10 +98,6 @@ public:
 
     QTimer *expansionTimer() { return &m_expansionTimer; }
 
-Q_SIGNALS:
-    // The pages are to show the person with this number (read from the store's current record).
-    void personShown(int number);
-
 private:
     void onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item);
     void onItemCollapsed(QTreeWidgetItem *item);

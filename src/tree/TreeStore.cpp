@@ -62,6 +62,14 @@ int TreeStore::maxTopPosition() const
     return int(m_store.maximum(F::顶层位置号));
 }
 
+int TreeStore::numberAtTopPosition(int position)
+{
+    m_store.goFirst();
+    if (position <= 0 || !m_store.find(F::顶层位置号, position))
+        return 0;
+    return m_store.read(F::项目编号).toInt();
+}
+
 std::optional<TreeRecord> TreeStore::record(int number)
 {
     if (!m_store.findRecord(number))

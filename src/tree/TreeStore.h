@@ -61,6 +61,8 @@ public:
     int allocateItemNumber() const;
     int allocateTopPosition() const; // the largest top-level position plus 1
     int maxTopPosition() const;
+    // The number of the record at a top-level position; 0 when none holds it.
+    int numberAtTopPosition(int position);
     // The highest number ever given to a record of this file (0 for a file that never recorded one).
     int highestNumber() const;
     // Records that numbers up to this one have been handed out; for records added other than through addRecord,

@@ -39,9 +39,6 @@ struct AppState {
     QString relatedFilesFolder; // databaseFolder + "相关资料/"
     // The password itself is not kept: the store holds the key derived from it and checks a typed password.
 
-    int currentItemNumber = 0; // ItemNumber of the person the pages show; 0 for none
-    QString currentPathText;   // "当前人员路径：" + tree path, restored into status cell 0
-
     QStringList commonGroups;
     bool chooserShowing = false;
     bool firstIdleDone = false;

@@ -11,6 +11,7 @@ namespace yw
 
 class AppSettings;
 class Clock;
+class CurrentPerson;
 class Dialogs;
 class MainPage;
 class PersonStore;
@@ -33,6 +34,8 @@ public:
     virtual AppSettings &settings() = 0;
     // The open database's store; closed when no database is open.
     virtual PersonStore &store() = 0;
+    // The person the pages show, its values and edit state.
+    virtual CurrentPerson &currentPerson() = 0;
 
     // Seams to the user and the desktop.
     virtual Dialogs &dialogs() const = 0;

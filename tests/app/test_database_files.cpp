@@ -288,7 +288,7 @@ TEST_F(DatabaseFiles, AnEmptyTableReceivesTheRootRecord)
     ASSERT_EQ(root->childCount(), 3);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("亲人"));
     EXPECT_EQ(root->child(2)->text(0), QStringLiteral("同事"));
-    EXPECT_EQ(w().state().currentItemNumber, 1);
+    EXPECT_EQ(w().currentPerson().itemNumber(), 1);
     EXPECT_EQ(MainWindowHarness::topLevel(QStringLiteral("数据正读入…")), nullptr);
 }
 

@@ -176,7 +176,7 @@ TEST(MainWindowPages, ExportPageKeepsTheTreeViewOthersBringBackTheMainTree)
 {
     MainWindowHarness h;
     MainWindow &w = h.start();
-    w.state().currentPathText = QStringLiteral("当前人员路径：我");
+    w.currentPerson().setPathText(QStringLiteral("当前人员路径：我"));
     w.mainTree()->hide();
     w.secondaryTree()->show();
     w.setStatusText(0, QStringLiteral("提示"));

@@ -88,7 +88,7 @@ TEST_F(PlainTextGui, EveryPageShowsMarkupInDataAsTyped)
     RelationTreeWidget *tree = h.window().mainTree();
     const QRect r = tree->visualItemRect(items.last());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
-    ASSERT_TRUE(waitFor([&] { return h.window().state().currentItemNumber == 2; }));
+    ASSERT_TRUE(waitFor([&] { return h.window().currentPerson().itemNumber() == 2; }));
 
     // The status bar's path cell names the group and the person.
     const auto *pathCell = h.find<QLabel>(QStringLiteral("主状态条格0"));

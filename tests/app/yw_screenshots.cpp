@@ -157,7 +157,7 @@ void addSampleFiles(MainWindowHarness &h, MainWindow &w)
 bool printPictures(MainWindow &w, const QString &out)
 {
     PersonStore &store = w.store();
-    store.findRecord(w.state().currentItemNumber);
+    store.findRecord(w.currentPerson().itemNumber());
     QByteArray portrait;
     {
         QBuffer buffer(&portrait);
@@ -285,7 +285,7 @@ int main(int argc, char *argv[])
     // The export page for "我", with a few columns ticked.
     {
         auto *page = qobject_cast<ExportPage *>(w.page(Page::Export));
-        page->chooseFor(w.state().currentItemNumber, excelexport::Choice::ThisPerson);
+        page->chooseFor(w.currentPerson().itemNumber(), excelexport::Choice::ThisPerson);
         QListWidget *list = page->list();
         for (int row : {0, 1, 2, 5, 6})
             if (row < list->count())

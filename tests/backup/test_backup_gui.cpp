@@ -117,7 +117,7 @@ TEST_F(BackupGui, BackupWithAnEditPendingRestoresThroughTheOpenFlowWithEveryReco
     ASSERT_TRUE(name);
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Wang"));
-    const int shown = h.window().state().currentItemNumber;
+    const int shown = h.window().currentPerson().itemNumber();
 
     const QString archive = h.run.filePath(QStringLiteral("保管/家人备份.zip"));
     QDir().mkpath(QFileInfo(archive).absolutePath());

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(h.waitUntilActive());
         w().treeModel()->showPerson(w().mainTree()->topLevelItem(0)->child(0));
         settle();
-        ASSERT_EQ(w().state().currentItemNumber, 2);
+        ASSERT_EQ(w().currentPerson().itemNumber(), 2);
         w().showPage(Page::Customer);
         settle();
     }

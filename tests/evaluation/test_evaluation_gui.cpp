@@ -100,7 +100,7 @@ protected:
         w().openDatabase();
         ASSERT_TRUE(w().state().databaseOpen) << h.dialogs.lastText().toStdString();
         ASSERT_TRUE(h.waitUntilActive());
-        ASSERT_EQ(w().state().currentItemNumber, 1);
+        ASSERT_EQ(w().currentPerson().itemNumber(), 1);
     }
 
     void showPerson(int number)
@@ -114,7 +114,7 @@ protected:
         ASSERT_EQ(TreeModel::numberOf(item), number);
         w().treeModel()->showPerson(item);
         settle();
-        ASSERT_EQ(w().state().currentItemNumber, number);
+        ASSERT_EQ(w().currentPerson().itemNumber(), number);
     }
 
     void showSubPage(int subPage)

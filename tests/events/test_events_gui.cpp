@@ -117,7 +117,7 @@ protected:
         const QRect r = tree->visualItemRect(items.last());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
         settle();
-        ASSERT_EQ(h.window().state().currentItemNumber, number);
+        ASSERT_EQ(h.window().currentPerson().itemNumber(), number);
         h.window().tabs()->setCurrentIndex(Page::Events);
         settle();
     }
@@ -516,7 +516,7 @@ TEST_F(EventsGui, DoubleClickRevealsAPersonInUnloadedGroups)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, r.center());
     settle();
-    EXPECT_EQ(h.window().state().currentItemNumber, 12);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 12);
     QTreeWidgetItem *current = h.window().mainTree()->currentItem();
     ASSERT_TRUE(current);
     EXPECT_EQ(TreeModel::numberOf(current), 12);
@@ -614,7 +614,7 @@ TEST_F(EventsGui, ALunarBirthdayRemindsUntilTurnedOff)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, r.center());
     settle();
-    EXPECT_EQ(h.window().state().currentItemNumber, 12);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 12);
     EXPECT_EQ(TreeModel::pathOf(h.window().mainTree()->currentItem()), "我/亲人/表亲/李四");
     EXPECT_FALSE(general()->eventMarkerShowsDue());
 

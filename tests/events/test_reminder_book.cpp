@@ -201,3 +201,16 @@ TEST_F(ReminderBookTest, BirthdaysJoinTheEventsSortedByDate)
 }
 
 } // namespace
+
+TEST_F(ReminderBookTest, TheDayStampLivesInTheFirstRecordOnly)
+{
+    EXPECT_FALSE(ReminderBook::stampIsToday(store, today));
+    EXPECT_FALSE(ReminderBook::writeStamp(store, today)); // an empty table has nowhere to keep it
+    add(5, QStringLiteral("甲"), Gender::Male, {});
+    add(3, QStringLiteral("乙"), Gender::Male, {});
+    ASSERT_TRUE(ReminderBook::writeStamp(store, today));
+    EXPECT_TRUE(ReminderBook::stampIsToday(store, today));
+    EXPECT_FALSE(ReminderBook::stampIsToday(store, today.addDays(1)));
+    ASSERT_TRUE(store.findRecord(3));
+    EXPECT_EQ(store.read(F::提醒日期戳).toString(), QString());
+}

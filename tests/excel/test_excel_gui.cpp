@@ -186,7 +186,7 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
     for (const Case &c : {Case{2, {}}, Case{3, {4}}, Case{5, {6}}}) {
         SCOPED_TRACE(c.parent);
         QTreeWidgetItem *parent = itemOf(c.parent);
-        const int shownBefore = h.window().state().currentItemNumber;
+        const int shownBefore = h.window().currentPerson().itemNumber();
         importFile(parent, true, book);
         std::vector<int> expected = c.before;
         expected.push_back(next);
@@ -200,7 +200,7 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
         EXPECT_EQ(TreeModel::imageOf(parent->child(int(c.before.size()) + 1)),
                   TreeImage::Female); // "女性" gives a woman
         EXPECT_EQ(tree()->currentItem(), parent);
-        EXPECT_EQ(h.window().state().currentItemNumber, shownBefore);
+        EXPECT_EQ(h.window().currentPerson().itemNumber(), shownBefore);
         EXPECT_EQ(storedText(next, u("个人电话")), u("13800000001"));
         next += 2;
     }
@@ -215,7 +215,7 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
     const QRect r = tree()->visualItemRect(imported);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
     settle();
-    EXPECT_EQ(h.window().state().currentItemNumber, 8);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 8);
     EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("姓名编辑框1"))->text(), u("李四"));
 }
 

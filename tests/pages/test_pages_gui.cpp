@@ -113,7 +113,7 @@ protected:
         const QRect r = tree()->visualItemRect(items.last());
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(30, r.height() / 2));
         settle();
-        ASSERT_EQ(h.window().state().currentItemNumber, number);
+        ASSERT_EQ(h.window().currentPerson().itemNumber(), number);
     }
 
     template <typename T = QLineEdit> T *w(const QString &name)

@@ -150,7 +150,7 @@ TEST_F(SearchGui, ListsEveryPathAndGoesToTheChosenOne)
     // The groups 亲人 and 表亲 are not loaded yet; a click on the row reveals 李四 three levels deep.
     const QRect r = list->visualItemRect(first);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, r.center().y()));
-    ASSERT_TRUE(waitFor([&] { return h.window().state().currentItemNumber == 12; }));
+    ASSERT_TRUE(waitFor([&] { return h.window().currentPerson().itemNumber() == 12; }));
     QTreeWidgetItem *current = h.window().mainTree()->currentItem();
     ASSERT_TRUE(current);
     EXPECT_EQ(TreeModel::numberOf(current), 12);

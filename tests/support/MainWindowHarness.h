@@ -8,6 +8,7 @@
 #include "support/ScriptedShell.h"
 #include "support/TempRunFolder.h"
 #include "workspace/AppSettings.h"
+#include "workspace/CurrentPerson.h"
 
 #include <QAction>
 #include <QApplication>

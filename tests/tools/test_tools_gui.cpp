@@ -73,7 +73,7 @@ TEST(ToolsGui, DeletedPageIsWrittenAgainOnItsClickAndItsLinksWork)
     MainWindowHarness::clickBox(h.find<QRadioButton>(QStringLiteral("邮编区号单选框")));
     EXPECT_TRUE(h.find<QWidget>(QStringLiteral("主树型框"))->isVisible());
     EXPECT_FALSE(h.find<QWidget>(QStringLiteral("次树型框"))->isVisible());
-    EXPECT_EQ(h.window().statusText(0), h.window().state().currentPathText);
+    EXPECT_EQ(h.window().statusText(0), h.window().currentPerson().pathText());
     EXPECT_EQ(readFile(pageFile(h, 4)), referencepages::builtIn(4));
     ASSERT_TRUE(shows(h, 4, QStringLiteral("深圳市")));
 

@@ -181,7 +181,7 @@ TEST_F(TreeGui, OpeningShowsTopLevelItemsAndTheirChildrenFromTheEncoding)
     EXPECT_EQ(TreeModel::imageOf(root->child(0)), TreeImage::Female);
     EXPECT_EQ(TreeModel::imageOf(item({QStringLiteral("第二")})), TreeImage::OpenGroup);
     // The first item is the current person.
-    EXPECT_EQ(h.window().state().currentItemNumber, 1);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 1);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我"));
 }
 
@@ -264,7 +264,7 @@ TEST_F(TreeGui, AddingAChildUpdatesEveryInstance)
     ASSERT_TRUE(store().findRecord(10));
     EXPECT_EQ(store().read(F::姓名).toString(), QStringLiteral("小小李")); // "姓名" starts as the caption
     EXPECT_EQ(store().read(F::性别).toString(), Gender::Male);
-    EXPECT_EQ(h.window().state().currentItemNumber, 10);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 10);
 
     // A second child: the other instance, now loaded, receives it too; an empty name becomes "未命名".
     expandAndLoad(there);
@@ -497,7 +497,7 @@ TEST_F(TreeGui, RightClickSelectsShowsAndOpensTheMenu)
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { QTimer::singleShot(0, menu, &QMenu::close); });
     rightClick(li);
     EXPECT_EQ(tree()->currentItem(), li);
-    EXPECT_EQ(h.window().state().currentItemNumber, 6);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 6);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我/李四"));
 }
 
@@ -514,19 +514,19 @@ TEST_F(TreeGui, MouseSelectionShowsAPersonKeyboardSelectionDoesNot)
     };
     QTreeWidgetItem *root = tree()->topLevelItem(0);
     click(root->child(0));
-    EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 5);
     click(root->child(1)); // a group: selection moves, the pages stay
     EXPECT_EQ(tree()->currentItem(), root->child(1));
-    EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 5);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我/张三"));
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_Down);
     settle();
     EXPECT_EQ(tree()->currentItem(), root->child(2));
-    EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 5);
     // A click on the item the keyboard selected shows that person.
     click(root->child(2));
-    EXPECT_EQ(h.window().state().currentItemNumber, 6);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 6);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：我/李四"));
 }
 
@@ -544,7 +544,7 @@ TEST_F(TreeGui, GoToPathLoadsAndOpensTheWay)
         item({QStringLiteral("一层"), QStringLiteral("二层"), QStringLiteral("三层"), QStringLiteral("目标")});
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(tree()->currentItem(), target);
-    EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 5);
     EXPECT_EQ(h.window().statusText(0), QStringLiteral("当前人员路径：一层/二层/三层/目标"));
     EXPECT_EQ(TreeModel::imageOf(target->parent()), TreeImage::OpenGroup);
     EXPECT_EQ(TreeModel::imageOf(target->parent()->parent()), TreeImage::OpenGroup);
@@ -555,7 +555,7 @@ TEST_F(TreeGui, GoToPathLoadsAndOpensTheWay)
     select(nullptr);
     EXPECT_FALSE(model().goToPath({2, 3, 4, 5}));
     EXPECT_EQ(tree()->currentItem(), nullptr);
-    EXPECT_EQ(h.window().state().currentItemNumber, 5);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 5);
 }
 
 TEST_F(TreeGui, CutPendingAtCloseOrCrashIsBackAtTheNextOpening)
@@ -640,7 +640,7 @@ TEST_F(TreeGui, TheSecondaryTreeIsACopyThatExpandsOnItsOwn)
     EXPECT_EQ(TreeModel::stateOf(tree()->topLevelItem(0)->child(0)), TreeModel::ChildrenPending);
     // Selecting in the copy does not change the person; moving over it shows the hint.
     second->setCurrentItem(copy->child(0));
-    EXPECT_EQ(h.window().state().currentItemNumber, 1);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 1);
     QTest::mouseMove(second->viewport(), QPoint(20, 20));
     settle();
     EXPECT_EQ(h.window().statusText(0), QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。"));
@@ -754,7 +754,7 @@ TEST_F(TreeGui, ShowingAPersonLeavesTheKeyboardInTheTree)
     settle();
     for (QTreeWidgetItem *it : {root->child(0), root, root->child(1), root}) {
         click(it);
-        EXPECT_EQ(h.window().state().currentItemNumber, TreeModel::numberOf(it));
+        EXPECT_EQ(h.window().currentPerson().itemNumber(), TreeModel::numberOf(it));
         EXPECT_EQ(QApplication::focusWidget(), tree()) << it->text(0).toStdString();
     }
     EXPECT_EQ(h.window().tabs()->currentIndex(), Page::General);
@@ -774,7 +774,7 @@ TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
     QTreeWidgetItem *group = item({QStringLiteral("我"), QStringLiteral("组")});
     expandAndLoad(group);
     ASSERT_TRUE(model().showPerson(group->child(0)));
-    ASSERT_EQ(h.window().state().currentItemNumber, 9);
+    ASSERT_EQ(h.window().currentPerson().itemNumber(), 9);
     editor().copyItem();
     select(group); // with the keyboard: the pages keep showing 老九
     h.dialogs.messageAnswers.push_back(MessageAnswer::Yes);
@@ -782,7 +782,7 @@ TEST_F(TreeGui, EditsOfAPersonRemovedWithItsBranchCannotReachAnotherRecord)
     ASSERT_FALSE(store().findRecord(9));
 
     // No state of the window refers to the removed record any more.
-    EXPECT_EQ(h.window().state().currentItemNumber, 0);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 0);
     EXPECT_EQ(editor().clipboard().mode, TreeClipboard::Empty);
     EXPECT_EQ(h.find<QLineEdit>(QStringLiteral("姓名编辑框1"))->text(), QString());
 

@@ -1,7 +1,7 @@
-#include "pages/PersonValues.h"
+#include "workspace/PersonValues.h"
 
+#include "store/PersonFields.h"
 #include "store/PersonRecord.h"
-#include "store/PersonStore.h"
 
 namespace yw
 {
@@ -37,12 +37,13 @@ QVariant PersonValues::emptyValueOf(const QString &field)
     return PersonRecord::emptyValue(typeOf(field));
 }
 
-void PersonValues::load(const PersonStore &store, const QStringList &fields)
+void PersonValues::load(PersonStore &store, int itemNumber, const QStringList &fields)
 {
-    for (const QString &field : fields) {
-        const QVariant value = store.read(field);
-        m_stored.insert(field, value.isNull() ? emptyValueOf(field) : value);
-        m_edited.remove(field);
+    const std::vector<QVariant> values = PersonFields(store).read(itemNumber, fields);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QVariant &value = values[size_t(i)];
+        m_stored.insert(fields[i], value.isNull() ? emptyValueOf(fields[i]) : value);
+        m_edited.remove(fields[i]);
     }
 }
 

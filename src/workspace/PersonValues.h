@@ -25,8 +25,9 @@ public:
     // The fields of the three information pages, in the order they are read when a person becomes current.
     static const QStringList &informationFields();
 
-    // Reads the fields from the store's current record into the stored values.
-    void load(const PersonStore &store, const QStringList &fields);
+    // Reads the fields of the record with the item number into the stored values; a record that has gone meanwhile
+    // reads as empty.
+    void load(PersonStore &store, int itemNumber, const QStringList &fields);
     // Every listed field's stored value becomes its empty value; edited values are dropped.
     void clear(const QStringList &fields);
 
