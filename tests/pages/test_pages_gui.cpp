@@ -7,6 +7,7 @@
 #include "common/DateText.h"
 #include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
+#include "pages/EditSessions.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -342,6 +343,7 @@ TEST_F(PagesGui, TreeIsGreyedAndDisabledWhileEditing)
     for (const QString &end : {QStringLiteral("一般信息修改按钮"), QStringLiteral("一般信息取消按钮")}) {
         click(QStringLiteral("一般信息修改按钮"));
         EXPECT_FALSE(tree()->isEnabled());
+        EXPECT_EQ(h.window().currentPerson().editingSlot(), int(EditSessions::General));
         EXPECT_EQ(tree()->palette().color(QPalette::Base), buttonFace);
         // While editing the inputs take clicks; the cover lies over them otherwise.
         QWidget *area = w<QWidget>(QStringLiteral("一般信息输入区"));
@@ -349,6 +351,7 @@ TEST_F(PagesGui, TreeIsGreyedAndDisabledWhileEditing)
         EXPECT_EQ(area->childAt(name->geometry().center()), name);
         click(end);
         EXPECT_TRUE(tree()->isEnabled()) << end.toStdString();
+        EXPECT_FALSE(h.window().currentPerson().isEditing());
         EXPECT_EQ(tree()->palette().color(QPalette::Base), QColor(Qt::white));
         EXPECT_EQ(area->childAt(name->geometry().center()), w<QLabel>(QStringLiteral("一般信息掩盖透明标签")));
     }
