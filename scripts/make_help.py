@@ -18,5 +18,9 @@ def embed(match):
     return f'<img alt="" src="data:image/png;base64,{data}">'
 
 
-page = re.sub(r"\{\{IMG:([^}]+)\}\}", embed, template)
+# The version comes from the one place that holds it, the project() line of CMakeLists.txt.
+cmake = (pathlib.Path(__file__).resolve().parent.parent / "CMakeLists.txt").read_text(encoding="utf-8")
+version = re.search(r"project\(\s*\S+\s+VERSION\s+([0-9.]+)", cmake).group(1)
+
+page = re.sub(r"\{\{IMG:([^}]+)\}\}", embed, template).replace("{{VERSION}}", version)
 (help_dir / "我的缘网簿使用帮助.html").write_text(page, encoding="utf-8")
