@@ -43,7 +43,7 @@ QString relatedFilesFolder(const QString &databaseFolder)
 
 QString initialDialogFolder(const QString &remembered, const QString &runFolder)
 {
-    const QString fallback = runFolder + QLatin1Char('/');
+    QString fallback = runFolder + QLatin1Char('/');
     if (remembered.isEmpty())
         return fallback;
     QString folder = remembered;

@@ -38,7 +38,7 @@ QString HelpFile::expectedDigest()
 
 QString HelpFile::ensureWritten(const QString &folder)
 {
-    const QString path = QDir(folder).filePath(fileName());
+    QString path = QDir(folder).filePath(fileName());
     const QByteArray copy = builtInCopy();
     if (copy.isEmpty())
         return {};

@@ -12,7 +12,7 @@ CustomerLists PersonCustomer::read(int itemNumber)
     for (int i = 0; i < ProductCategories; ++i)
         lists.products[size_t(i)] = decodeProducts(memos[size_t(i)].toString());
     for (int i = 0; i < 2; ++i)
-        lists.orders[size_t(i)] = decodeOrders(memos[size_t(ProductCategories + i)].toString());
+        lists.orders[size_t(i)] = decodeOrders(memos[size_t(ProductCategories) + size_t(i)].toString());
     return lists;
 }
 
