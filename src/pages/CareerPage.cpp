@@ -13,11 +13,8 @@
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,12 +84,8 @@ void CareerPage::build()
 
     m_modify = PageWidgets::button(QStringLiteral("职业信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("职业信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("职业信息掩盖透明标签"));
     m_cover->keepAbove(m_form->selectors());

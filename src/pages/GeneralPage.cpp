@@ -1,7 +1,6 @@
 #include "pages/GeneralPage.h"
 
 #include "common/DateText.h"
-#include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -25,12 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QToolButton>
@@ -166,13 +163,8 @@ void GeneralPage::build()
 
     m_modify = PageWidgets::button(QStringLiteral("一般信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("一般信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
-
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
     m_cover->keepAbove(QList<QWidget *>{m_portraitButton, m_stars, m_eventMarker, m_customerMarker} +

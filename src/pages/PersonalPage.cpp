@@ -1,7 +1,6 @@
 #include "pages/PersonalPage.h"
 
 #include "common/DateText.h"
-#include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
@@ -21,14 +20,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace yw
 {
@@ -168,12 +164,8 @@ void PersonalPage::build()
 
     m_modify = PageWidgets::button(QStringLiteral("个人信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("个人信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("个人信息掩盖透明标签"));
     // The frame of the birthday lies under the cover; its switches that work while viewing are kept above.
