@@ -49,7 +49,7 @@ struct FormControl {
         Form,   // the form: a counted change is recorded, fill shows the stored value
         Shared, // the form records; the control has a partner on another page, into which a counted change is
                 // echoed, and PersonPages fills both
-        Page,   // the page itself
+        Page,   // the page itself (a list whose items stand for other values, for example)
     };
 
     Kind kind;
@@ -86,7 +86,7 @@ public:
     // A control by its objectName; null when the table has none of that name.
     QWidget *control(QStringView name) const;
     template <typename T> T *control(QStringView name) const { return qobject_cast<T *>(control(name)); }
-    // The control of a field bound by the form (Form or Shared), null when there is none.
+    // The control of a field, null when there is none; a contact box belongs to no one field.
     QWidget *control(FieldId field) const;
     // The caption of a control, by the control's objectName or its field.
     QLabel *caption(QStringView name) const;
@@ -95,8 +95,9 @@ public:
     const QList<ContactBoxSpec> &contactBoxes() const { return m_contacts; }
     QList<QWidget *> selectors() const;
 
-    // Every Form and Shared control records its counted changes into the session; a counted change of a Shared one
-    // also shows in the partner form's control of the same field.
+    // Every Form and Shared control of a field records its changes into the session (counted only while editing);
+    // a counted change of a Shared one also shows in the partner form's control of the same field. The contact
+    // boxes are bound by the contact selectors, the Page rows by the page.
     void bind(EditSession &session, const PersonForm *partner);
     // The Form controls show their fields' stored values.
     void fill(const PersonValues &values) const;
