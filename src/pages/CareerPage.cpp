@@ -5,6 +5,7 @@
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/PageWidgets.h"
+#include "pages/PersonForm.h"
 #include "pages/PersonPages.h"
 #include "store/PersonRecord.h"
 #include "workspace/AppState.h"
@@ -12,11 +13,8 @@
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,9 +34,41 @@ const QStringList &saveOrder()
     return fields;
 }
 
+// The page's controls, in the order of the Tab key. The captions of the work fields are those of the empty type;
+// showCareerType changes them.
+const PersonForm::Table &controls()
+{
+    using C = FormControl;
+    // The two boxes of the menu "单话微Q" offer its work phones and its service accounts.
+    const QStringList workPhones = {F::单位电话, F::单位电话2};
+    const QStringList service = {F::客服微信, F::客服QQ};
+    static const PersonForm::Table table = {
+        // kind, field, control, cell, caption, caption's name, binding, items
+        {C::List, F::职业类型, u"职业类型组合框", {0, 1}, u"职业类型", u"标签1", C::Page, CareerTypes::items()},
+        {C::Line, F::单位名称, u"单位名称编辑框", {1, 1, 1, 3}, u"单位名称", u"单位名称标签"},
+        {C::Line, F::单位地址, u"单位地址编辑框", {2, 1, 1, 3}, u"单位地址", u"单位地址标签"},
+        {C::Line, F::单位邮编, u"单位邮编编辑框", {3, 1}, u"邮编", u"单位邮编标签"},
+        {C::Line, F::职业, u"职业编辑框", {3, 3}, u"职业", u"单位职业标签"},
+        {C::Line, F::职位, u"职位编辑框", {4, 1}, u"职位", u"职位标签"},
+        {C::Line, F::部门, u"部门编辑框", {4, 3}, u"部门", u"单位部门标签"},
+        {C::Line, F::办公室, u"办公室编辑框", {5, 1}, u"办公室", u"单位办公室标签"},
+        {C::Line, F::领导, u"领导编辑框", {5, 3}, u"领导", u"单位领导标签"},
+        {C::Line, F::同事, u"同事编辑框", {6, 1, 1, 3}, u"同事", u"单位同事标签"},
+        {C::Line, F::工作内容, u"工作内容编辑框", {7, 1, 1, 3}, u"工作内容", u"单位工作内容标签"},
+        // kind, field its selector names first, box, cell, menu, selector, binding, fields offered
+        {C::Contact, F::单位电话, u"单话编辑框3", {8, 1}, u"单话微Q", u"单话按钮3", C::Form, workPhones},
+        {C::Contact, F::客服微信, u"客服微信QQ编辑框", {8, 3}, u"单话微Q", u"客服微信QQ按钮", C::Form, service},
+        {C::Contact, F::单位电邮, u"单邮编辑框3", {9, 1}, u"单邮", u"单邮按钮3"},
+        {C::Contact, F::单位主页, u"单主编辑框3", {9, 3}, u"单主", u"单主按钮3"},
+        {C::Note, F::职业备注, u"职业备注编辑框", {11, 0, 1, 4}, u"职业备注：", u"职业备注标签"},
+    };
+    return table;
+}
+
 } // namespace
 
-CareerPage::CareerPage(QWidget *parent) : MainPage(Page::Career, QStringLiteral("职业信息"), parent)
+CareerPage::CareerPage(QWidget *parent)
+    : MainPage(Page::Career, QStringLiteral("职业信息"), parent), m_form(new PersonForm(controls(), this))
 {
     build();
 }
@@ -48,110 +78,17 @@ void CareerPage::build()
     auto *page = new QVBoxLayout(this);
     m_area = new QWidget;
     m_area->setObjectName(QStringLiteral("职业信息输入区"));
-    auto *grid = new QGridLayout(m_area);
-    grid->setHorizontalSpacing(8);
-
-    m_type = PageWidgets::list(QStringLiteral("职业类型组合框"), CareerTypes::items());
+    m_form->build(m_area);
+    m_type = m_form->control<QComboBox>(u"职业类型组合框");
     m_type->setCurrentIndex(0);
-    int row = 0;
-    grid->addWidget(PageWidgets::label(QStringLiteral("职业类型"), QStringLiteral("标签1")), row, 0);
-    grid->addWidget(m_type, row++, 1);
-
-    struct LineSpec {
-        const char16_t *box;
-        const char16_t *label;
-        const char16_t *caption;
-        FieldId field;
-        bool wide;
-    };
-    const LineSpec lines[] = {
-        {u"单位名称编辑框", u"单位名称标签", u"单位名称", F::单位名称, true},
-        {u"单位地址编辑框", u"单位地址标签", u"单位地址", F::单位地址, true},
-        {u"单位邮编编辑框", u"单位邮编标签", u"邮编", F::单位邮编, false},
-        {u"职业编辑框", u"单位职业标签", u"职业", F::职业, false},
-        {u"职位编辑框", u"职位标签", u"职位", F::职位, false},
-        {u"部门编辑框", u"单位部门标签", u"部门", F::部门, false},
-        {u"办公室编辑框", u"单位办公室标签", u"办公室", F::办公室, false},
-        {u"领导编辑框", u"单位领导标签", u"领导", F::领导, false},
-        {u"同事编辑框", u"单位同事标签", u"同事", F::同事, true},
-        {u"工作内容编辑框", u"单位工作内容标签", u"工作内容", F::工作内容, true},
-    };
-    int column = 0;
-    for (const LineSpec &spec : lines) {
-        Line line;
-        line.field = spec.field;
-        line.box = PageWidgets::lineBox(QString::fromUtf16(spec.box), line.field);
-        line.label = PageWidgets::label(QString::fromUtf16(spec.caption), QString::fromUtf16(spec.label));
-        m_lines.append(line);
-        if (spec.wide && column != 0) {
-            ++row;
-            column = 0;
-        }
-        grid->addWidget(line.label, row, column);
-        if (spec.wide) {
-            grid->addWidget(line.box, row++, 1, 1, 3);
-            continue;
-        }
-        grid->addWidget(line.box, row, column + 1);
-        column = column == 0 ? 2 : 0;
-        if (column == 0)
-            ++row;
-    }
-    if (column != 0)
-        ++row;
-
-    struct Contact {
-        const char16_t *box;
-        const char16_t *selector;
-        FieldId caption;
-        const char16_t *menu;
-    };
-    const Contact contacts[] = {
-        {u"单话编辑框3", u"单话按钮3", F::单位电话, u"单话微Q"},
-        {u"客服微信QQ编辑框", u"客服微信QQ按钮", F::客服微信, u"单话微Q"},
-        {u"单邮编辑框3", u"单邮按钮3", F::单位电邮, u"单邮"},
-        {u"单主编辑框3", u"单主按钮3", F::单位主页, u"单主"},
-    };
-    column = 0;
-    for (const Contact &c : contacts) {
-        ContactBoxSpec spec;
-        spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
-        spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = c.caption;
-        spec.menu = QString::fromUtf16(c.menu);
-        if (spec.menu == QStringLiteral("单话微Q"))
-            spec.offered = spec.defaultCaption == QStringLiteral("客服微信") ? QStringList{F::客服微信, F::客服QQ}
-                                                                             : QStringList{F::单位电话, F::单位电话2};
-        spec.selector->setText(spec.defaultCaption);
-        grid->addWidget(spec.selector, row, column);
-        grid->addWidget(spec.box, row, column + 1);
-        m_contactBoxes.append(spec);
-        column = column == 0 ? 2 : 0;
-        if (column == 0)
-            ++row;
-    }
-
-    m_notes = PageWidgets::noteBox(QStringLiteral("职业备注编辑框"));
-    grid->addWidget(PageWidgets::label(QStringLiteral("职业备注："), QStringLiteral("职业备注标签")), row++, 0, 1, 2);
-    grid->addWidget(m_notes, row, 0, 1, 4);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
 
     m_modify = PageWidgets::button(QStringLiteral("职业信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("职业信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("职业信息掩盖透明标签"));
-    QList<QWidget *> above;
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
-        above.append(spec.selector);
-    m_cover->keepAbove(above);
+    m_cover->keepAbove(m_form->selectors());
 }
 
 void CareerPage::attach(PersonPages &pages)
@@ -163,7 +100,7 @@ void CareerPage::attach(PersonPages &pages)
     // Back in viewing the page shows what is stored; after a cancel that puts back the labels of the stored type.
     hooks.ended = [this](bool) { showPage(); };
     m_session->setHooks(hooks);
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+    for (const ContactBoxSpec &spec : m_form->contactBoxes())
         pages.contacts().addBox(index(), spec);
     pages.contacts().setSession(index(), m_session);
     connectInputs();
@@ -177,11 +114,7 @@ void CareerPage::connectInputs()
         if (m_pages)
             m_pages->window().setFocusSink();
     });
-    for (const Line &line : std::as_const(m_lines))
-        connect(line.box, &QLineEdit::textChanged, this,
-                [this, field = line.field](const QString &text) { m_session->recordLine(field, text); });
-    connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(F::职业备注, m_notes->toPlainText()); });
+    m_form->bind(*m_session, nullptr);
 }
 
 void CareerPage::onTypeChosen(int item)
@@ -201,18 +134,13 @@ void CareerPage::showCareerType(const QString &type, bool selectItem)
     const std::optional<CareerLabels> labels = CareerTypes::labels(type);
     if (!labels)
         return;
-    const QString texts[] = {labels->name,   labels->address,    labels->occupation,  labels->office,
-                             labels->leader, labels->colleagues, labels->workContent, labels->department};
-    const QString names[] = {QStringLiteral("单位名称标签"),     QStringLiteral("单位地址标签"),
-                             QStringLiteral("单位职业标签"),     QStringLiteral("单位办公室标签"),
-                             QStringLiteral("单位领导标签"),     QStringLiteral("单位同事标签"),
-                             QStringLiteral("单位工作内容标签"), QStringLiteral("单位部门标签")};
-    for (int i = 0; i < 8; ++i) {
-        for (const Line &line : std::as_const(m_lines)) {
-            if (line.label->objectName() == names[i])
-                line.label->setText(texts[i]);
-        }
-    }
+    const std::pair<FieldId, QString> captions[] = {
+        {F::单位名称, labels->name},        {F::单位地址, labels->address}, {F::职业, labels->occupation},
+        {F::办公室, labels->office},        {F::领导, labels->leader},      {F::同事, labels->colleagues},
+        {F::工作内容, labels->workContent}, {F::部门, labels->department},
+    };
+    for (const auto &[field, text] : captions)
+        m_form->caption(field)->setText(text);
 }
 
 void CareerPage::showPage()
@@ -221,11 +149,9 @@ void CareerPage::showPage()
         return;
     PersonValues &values = m_pages->values();
     m_pages->applyCareerLabels(values.storedText(F::职业类型));
-    for (const Line &line : std::as_const(m_lines))
-        line.box->setText(values.storedText(line.field));
+    m_form->fill(values);
     m_pages->contacts().showContacts(Page::General);
     m_pages->contacts().showContacts(Page::Career);
-    m_notes->setPlainText(values.storedText(F::职业备注));
 }
 
 } // namespace yw

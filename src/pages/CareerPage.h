@@ -1,12 +1,8 @@
 #pragma once
 
-#include "pages/ContactSelectors.h"
 #include "workspace/MainPage.h"
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace yw
@@ -14,6 +10,7 @@ namespace yw
 
 class CoverLabel;
 class EditSession;
+class PersonForm;
 class PersonPages;
 struct CareerLabels;
 
@@ -41,6 +38,7 @@ private:
     void connectInputs();
     void onTypeChosen(int item);
 
+    PersonForm *m_form;
     PersonPages *m_pages = nullptr;
     EditSession *m_session = nullptr;
     QWidget *m_area = nullptr;
@@ -49,14 +47,6 @@ private:
     QPushButton *m_cancel = nullptr;
 
     QComboBox *m_type = nullptr;
-    struct Line {
-        QLineEdit *box = nullptr;
-        QLabel *label = nullptr;
-        QString field;
-    };
-    QList<Line> m_lines;
-    QPlainTextEdit *m_notes = nullptr;
-    QList<ContactBoxSpec> m_contactBoxes;
 };
 
 } // namespace yw

@@ -1,12 +1,12 @@
 #include "pages/GeneralPage.h"
 
 #include "common/DateText.h"
-#include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/PageWidgets.h"
+#include "pages/PersonForm.h"
 #include "pages/PersonPages.h"
 #include "pages/PersonalPage.h"
 #include "pages/SpinButtons.h"
@@ -24,12 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QToolButton>
@@ -58,9 +56,43 @@ const QStringList &saveOrder()
     return fields;
 }
 
+// The page's controls, in the order of the Tab key.
+const PersonForm::Table &controls()
+{
+    using C = FormControl;
+    const QStringList genders = {Gender::Male, Gender::Female, Gender::Unknown};
+    const QStringList marriages = {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("未知")};
+    static const PersonForm::Table table = {
+        // kind, field, control, cell, caption, caption's name, binding, items
+        {C::Line, F::姓名, u"姓名编辑框1", {0, 1}, u"姓名", u"姓名标签1", C::Shared},
+        {C::List, F::性别, u"性别组合框1", {0, 3}, u"性别", u"性别标签1", C::Shared, genders},
+        {C::Own, {}, u"年龄外形框", {1, 1, 1, 1, Qt::AlignLeft}, u"年龄", u"年龄标签"},
+        {C::List, F::婚姻, u"婚姻组合框", {1, 3}, u"婚姻", u"婚姻标签", C::Form, marriages, u"未知"},
+        {C::Line, F::称呼称谓, u"称呼称谓编辑框", {2, 1}, u"称呼称谓", u"称呼称谓标签"},
+        {C::Line, F::与己关系, u"与己关系编辑框", {2, 3}, u"与己关系", u"与己关系标签"},
+        // kind, field its selector names first, box, cell, menu, selector
+        {C::Contact, F::个人电话, u"个话编辑框1", {3, 1}, u"个话", u"个话按钮1"},
+        {C::Contact, F::家庭电话, u"家话编辑框1", {3, 3}, u"家话", u"家话按钮1"},
+        {C::Contact, F::单位电话, u"单话编辑框1", {4, 1}, u"单话微Q", u"单话按钮1"},
+        {C::Contact, F::单位电邮, u"单邮编辑框1", {4, 3}, u"单邮", u"单邮按钮1"},
+        {C::Contact, F::微信号, u"微信QQ编辑框", {5, 1}, u"微信QQ", u"微信QQ按钮"},
+        {C::Contact, F::个人电邮, u"个邮编辑框1", {5, 3}, u"个邮", u"个邮按钮1"},
+        {C::Contact, F::个人主页, u"个主编辑框1", {6, 1}, u"个主", u"个主按钮1"},
+        {C::Contact, F::单位主页, u"单主编辑框1", {6, 3}, u"单主", u"单主按钮1"},
+        {C::Line, F::居住地址, u"居住地址编辑框", {7, 1, 1, 3}, u"居住地址", u"居住地址标签"},
+        {C::Line, F::工作地址, u"工作地址编辑框", {8, 1, 1, 3}, u"工作地址", u"工作地址标签"},
+        {C::Line, F::通讯地址, u"通讯地址编辑框", {9, 1, 1, 3}, u"通讯地址", u"通讯地址标签"},
+        {C::Note, F::一般备注, u"一般备注编辑框", {11, 0, 1, 5}, u"一般备注：", u"一般备注标签"},
+        // The portrait with its button, the stars and the two markers, down the right of the page.
+        {C::Own, {}, u"头像图片框", {0, 4, 6, 1}},
+    };
+    return table;
+}
+
 } // namespace
 
-GeneralPage::GeneralPage(QWidget *parent) : MainPage(Page::General, QStringLiteral("一般信息"), parent)
+GeneralPage::GeneralPage(QWidget *parent)
+    : MainPage(Page::General, QStringLiteral("一般信息"), parent), m_form(new PersonForm(controls(), this))
 {
     build();
 }
@@ -70,14 +102,6 @@ void GeneralPage::build()
     auto *page = new QVBoxLayout(this);
     m_area = new QWidget;
     m_area->setObjectName(QStringLiteral("一般信息输入区"));
-    auto *grid = new QGridLayout(m_area);
-    grid->setHorizontalSpacing(8);
-
-    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框1"), F::姓名);
-    m_gender = PageWidgets::list(QStringLiteral("性别组合框1"),
-                                 {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
-    m_marriage = PageWidgets::list(QStringLiteral("婚姻组合框"),
-                                   {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("未知")});
 
     // The age box: "岁" follows the digits inside the frame, the spinner sits at its right edge.
     m_ageFrame = new QFrame;
@@ -97,72 +121,12 @@ void GeneralPage::build()
     m_ageSpinner = new SpinButtons(QStringLiteral("年龄调节器"), m_ageFrame);
     m_ageSpinner->move(58, 2);
 
-    m_address = PageWidgets::lineBox(QStringLiteral("称呼称谓编辑框"), F::称呼称谓);
-    m_relation = PageWidgets::lineBox(QStringLiteral("与己关系编辑框"), F::与己关系);
-    m_home = PageWidgets::lineBox(QStringLiteral("居住地址编辑框"), F::居住地址);
-    m_work = PageWidgets::lineBox(QStringLiteral("工作地址编辑框"), F::工作地址);
-    m_postal = PageWidgets::lineBox(QStringLiteral("通讯地址编辑框"), F::通讯地址);
-    m_notes = PageWidgets::noteBox(QStringLiteral("一般备注编辑框"));
-
     m_portrait = new QLabel;
     m_portrait->setObjectName(QStringLiteral("头像图片框"));
     m_portrait->setFixedSize(120, 150);
     m_portrait->setFrameShape(QFrame::StyledPanel);
     m_portrait->setAlignment(Qt::AlignCenter);
     m_portraitButton = PageWidgets::button(QStringLiteral("头像按钮"), ExportCaption);
-
-    grid->addWidget(PageWidgets::label(QStringLiteral("姓名"), QStringLiteral("姓名标签1")), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(PageWidgets::label(QStringLiteral("性别"), QStringLiteral("性别标签1")), 0, 2);
-    grid->addWidget(m_gender, 0, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("年龄"), QStringLiteral("年龄标签")), 1, 0);
-    grid->addWidget(m_ageFrame, 1, 1, Qt::AlignLeft);
-    grid->addWidget(PageWidgets::label(QStringLiteral("婚姻"), QStringLiteral("婚姻标签")), 1, 2);
-    grid->addWidget(m_marriage, 1, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("称呼称谓"), QStringLiteral("称呼称谓标签")), 2, 0);
-    grid->addWidget(m_address, 2, 1);
-    grid->addWidget(PageWidgets::label(QStringLiteral("与己关系"), QStringLiteral("与己关系标签")), 2, 2);
-    grid->addWidget(m_relation, 2, 3);
-
-    struct Contact {
-        const char16_t *box;
-        const char16_t *selector;
-        FieldId caption;
-        const char16_t *menu;
-    };
-    const Contact contacts[] = {
-        {u"个话编辑框1", u"个话按钮1", F::个人电话, u"个话"},    {u"家话编辑框1", u"家话按钮1", F::家庭电话, u"家话"},
-        {u"单话编辑框1", u"单话按钮1", F::单位电话, u"单话微Q"}, {u"单邮编辑框1", u"单邮按钮1", F::单位电邮, u"单邮"},
-        {u"微信QQ编辑框", u"微信QQ按钮", F::微信号, u"微信QQ"},  {u"个邮编辑框1", u"个邮按钮1", F::个人电邮, u"个邮"},
-        {u"个主编辑框1", u"个主按钮1", F::个人主页, u"个主"},    {u"单主编辑框1", u"单主按钮1", F::单位主页, u"单主"},
-    };
-    int row = 3;
-    int column = 0;
-    for (const Contact &c : contacts) {
-        ContactBoxSpec spec;
-        spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
-        spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = c.caption;
-        spec.menu = QString::fromUtf16(c.menu);
-        spec.selector->setText(spec.defaultCaption);
-        grid->addWidget(spec.selector, row, column);
-        grid->addWidget(spec.box, row, column + 1);
-        m_contactBoxes.append(spec);
-        column = column == 0 ? 2 : 0;
-        if (column == 0)
-            ++row;
-    }
-
-    grid->addWidget(PageWidgets::label(QStringLiteral("居住地址"), QStringLiteral("居住地址标签")), row, 0);
-    grid->addWidget(m_home, row++, 1, 1, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("工作地址"), QStringLiteral("工作地址标签")), row, 0);
-    grid->addWidget(m_work, row++, 1, 1, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("通讯地址"), QStringLiteral("通讯地址标签")), row, 0);
-    grid->addWidget(m_postal, row++, 1, 1, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("一般备注："), QStringLiteral("一般备注标签")), row++, 0, 1, 2);
-    grid->addWidget(m_notes, row, 0, 1, 5);
-    grid->setRowStretch(row, 1);
-
     auto *portraitColumn = new QVBoxLayout;
     portraitColumn->addWidget(m_portrait);
     portraitColumn->addWidget(m_portraitButton);
@@ -190,25 +154,21 @@ void GeneralPage::build()
     markers->addStretch(1);
     portraitColumn->addLayout(markers);
     portraitColumn->addStretch(1);
-    grid->addLayout(portraitColumn, 0, 4, 6, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+
+    m_form->provide(u"年龄外形框", m_ageFrame);
+    m_form->provide(u"头像图片框", portraitColumn);
+    m_form->build(m_area);
+    m_name = m_form->control<QLineEdit>(u"姓名编辑框1");
+    m_gender = m_form->control<QComboBox>(u"性别组合框1");
 
     m_modify = PageWidgets::button(QStringLiteral("一般信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("一般信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
-
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("一般信息掩盖透明标签"));
-    QList<QWidget *> above = {m_portraitButton, m_stars, m_eventMarker, m_customerMarker};
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
-        above.append(spec.selector);
-    m_cover->keepAbove(above);
+    m_cover->keepAbove(QList<QWidget *>{m_portraitButton, m_stars, m_eventMarker, m_customerMarker} +
+                       m_form->selectors());
 }
 
 void GeneralPage::attach(PersonPages &pages)
@@ -232,7 +192,7 @@ void GeneralPage::attach(PersonPages &pages)
             showPage();
     };
     m_session->setHooks(hooks);
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+    for (const ContactBoxSpec &spec : m_form->contactBoxes())
         pages.contacts().addBox(index(), spec);
     pages.contacts().setSession(index(), m_session);
     connectInputs();
@@ -240,28 +200,7 @@ void GeneralPage::attach(PersonPages &pages)
 
 void GeneralPage::connectInputs()
 {
-    PersonalPage *personal = m_pages->personal();
-    connect(m_name, &QLineEdit::textChanged, this, [this, personal](const QString &text) {
-        if (m_session->recordLine(F::姓名, text))
-            personal->nameBox()->setText(text::trimLine(text));
-    });
-    connect(m_gender, &QComboBox::currentIndexChanged, this, [this, personal](int item) {
-        if (item >= 0 && m_session->recordChange(F::性别, m_gender->itemText(item)))
-            personal->genderList()->setCurrentIndex(item);
-    });
-    connect(m_marriage, &QComboBox::currentIndexChanged, this, [this](int item) {
-        if (item >= 0)
-            m_session->recordChange(F::婚姻, m_marriage->itemText(item));
-    });
-    const std::pair<QLineEdit *, QString> lines[] = {
-        {m_address, F::称呼称谓}, {m_relation, F::与己关系}, {m_home, F::居住地址},
-        {m_work, F::工作地址},    {m_postal, F::通讯地址},
-    };
-    for (const auto &[box, field] : lines)
-        connect(box, &QLineEdit::textChanged, this,
-                [this, field = field](const QString &text) { m_session->recordLine(field, text); });
-    connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(F::一般备注, m_notes->toPlainText()); });
+    m_form->bind(*m_session, &m_pages->personal()->form());
     connect(m_age, &QLineEdit::textChanged, this, &GeneralPage::onAgeTextChanged);
     connect(m_ageSpinner, &SpinButtons::stepped, this, &GeneralPage::stepAge);
     connect(m_portraitButton, &QPushButton::clicked, this, &GeneralPage::onPortraitButton);
@@ -277,22 +216,9 @@ void GeneralPage::showPage()
     m_stars->showRating(values.storedText(F::星级));
     m_pages->showNameAndGender();
     m_pages->showBirthdayBlock(values.storedText(F::出生日));
-    showMarriage(values.storedText(F::婚姻));
+    m_form->fill(values);
     for (int page : {Page::General, Page::Personal, Page::Career})
         m_pages->contacts().showContacts(page);
-    m_address->setText(values.storedText(F::称呼称谓));
-    m_relation->setText(values.storedText(F::与己关系));
-    m_home->setText(values.storedText(F::居住地址));
-    m_work->setText(values.storedText(F::工作地址));
-    m_postal->setText(values.storedText(F::通讯地址));
-    m_notes->setPlainText(values.storedText(F::一般备注));
-}
-
-void GeneralPage::showMarriage(const QString &marriage)
-{
-    // A value outside the list shows no selection rather than another person's status.
-    const QStringList items = {QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("未知")};
-    m_marriage->setCurrentIndex(marriage.isEmpty() ? 2 : int(items.indexOf(marriage)));
 }
 
 void GeneralPage::showAge(const BirthdayView &view)
@@ -425,13 +351,10 @@ void GeneralPage::blank()
     m_stars->showRating(0);
     showEventMarker(false);
     showCustomerMarker(false);
-    m_marriage->setCurrentIndex(-1);
     m_name->clear();
     m_age->clear();
     m_ageUnit->hide();
-    for (QLineEdit *box : {m_address, m_relation, m_home, m_work, m_postal})
-        box->clear();
-    m_notes->clear();
+    m_form->clear();
     if (m_pages)
         m_pages->contacts().clearBoxes(index());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/ContactSelectors.h"
 #include "workspace/MainPage.h"
 
 #include <QByteArray>
@@ -9,7 +8,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
@@ -18,6 +16,7 @@ namespace yw
 
 class CoverLabel;
 class EditSession;
+class PersonForm;
 class PersonPages;
 class StarRow;
 class SpinButtons;
@@ -37,6 +36,8 @@ public:
 
     QLineEdit *nameBox() const { return m_name; }
     QComboBox *genderList() const { return m_gender; }
+    // The page's controls as its table makes them.
+    PersonForm &form() const { return *m_form; }
 
     // Every control from the stored values of the current person.
     void showPage();
@@ -73,8 +74,8 @@ private:
     void onPortraitButton();
     void importPortrait();
     void exportPortrait();
-    void showMarriage(const QString &marriage);
 
+    PersonForm *m_form;
     PersonPages *m_pages = nullptr;
     EditSession *m_session = nullptr;
     QWidget *m_area = nullptr;
@@ -88,13 +89,6 @@ private:
     QLineEdit *m_age = nullptr;
     SpinButtons *m_ageSpinner = nullptr;
     QLabel *m_ageUnit = nullptr;
-    QComboBox *m_marriage = nullptr;
-    QLineEdit *m_address = nullptr;  // "称呼称谓"
-    QLineEdit *m_relation = nullptr; // "与己关系"
-    QLineEdit *m_home = nullptr;     // "居住地址"
-    QLineEdit *m_work = nullptr;     // "工作地址"
-    QLineEdit *m_postal = nullptr;   // "通讯地址"
-    QPlainTextEdit *m_notes = nullptr;
     QLabel *m_portrait = nullptr;
     QPushButton *m_portraitButton = nullptr;
     StarRow *m_stars = nullptr;
@@ -103,7 +97,6 @@ private:
     QToolButton *m_customerMarker = nullptr;
     bool m_customerMarkerShown = false;
     QByteArray m_portraitShown;
-    QList<ContactBoxSpec> m_contactBoxes;
 };
 
 } // namespace yw

@@ -1,13 +1,13 @@
 #include "pages/PersonalPage.h"
 
 #include "common/DateText.h"
-#include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/CoverLabel.h"
 #include "pages/EditSession.h"
 #include "pages/EditSessions.h"
 #include "pages/GeneralPage.h"
 #include "pages/PageWidgets.h"
+#include "pages/PersonForm.h"
 #include "pages/PersonPages.h"
 #include "pages/SpinButtons.h"
 #include "pages/TypedDateEdit.h"
@@ -20,14 +20,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
 
 namespace yw
 {
@@ -49,9 +46,46 @@ const QStringList &saveOrder()
     return fields;
 }
 
+// The page's controls, in the order of the Tab key.
+const PersonForm::Table &controls()
+{
+    using C = FormControl;
+    const QStringList genders = {Gender::Male, Gender::Female, Gender::Unknown};
+    static const PersonForm::Table table = {
+        // kind, field, control, cell, caption, caption's name, binding, items
+        {C::Line, F::姓名, u"姓名编辑框2", {0, 1}, u"姓名", u"姓名标签2", C::Shared},
+        {C::List, F::性别, u"性别组合框2", {0, 3}, u"性别", u"性别标签2", C::Shared, genders},
+        // The box with its spinner; the caption names the field it edits, "英文名", "网名" or "昵称".
+        {C::Own, {}, u"英文名编辑框", {1, 1}, u"英文名", u"英文名标签"},
+        {C::Own, {}, u"生日常显外形框", {1, 3}, u"生日", u"生日标签"},
+        {C::Shown, {}, u"生肖编辑框", {2, 1}, u"生肖", u"生肖标签"},
+        {C::Shown, {}, u"星座编辑框", {2, 3}, u"星座", u"星座标签"},
+        {C::Line, F::配偶, u"配偶编辑框", {3, 1}, u"配偶", u"配偶标签"},
+        {C::Line, F::家庭成员, u"家庭成员编辑框", {3, 3}, u"家庭成员", u"家庭成员标签"},
+        {C::Line, F::身高体重, u"身高体重编辑框", {4, 1}, u"身高体重", u"身高体重标签"},
+        {C::Line, F::爱好, u"爱好编辑框", {4, 3}, u"爱好", u"爱好标签"},
+        {C::Line, F::特长, u"特长编辑框", {5, 1}, u"特长", u"特长标签"},
+        {C::Line, F::学历, u"学历编辑框", {5, 3}, u"学历", u"学历标签"},
+        {C::Line, F::毕业院校, u"毕业院校编辑框", {6, 1}, u"毕业院校", u"毕业院校标签"},
+        {C::Line, F::国家地区, u"国家地区编辑框", {6, 3}, u"国家地区", u"国家地区标签"},
+        {C::Line, F::家庭住址, u"家庭住址编辑框", {7, 1}, u"家庭住址", u"家庭住址标签"},
+        {C::Line, F::家址邮编, u"家邮编辑框", {7, 3}, u"家址邮编", u"家址邮编标签"},
+        // kind, field its selector names first, box, cell, menu, selector, binding, fields offered
+        {C::Contact, F::个人电话, u"个话编辑框2", {8, 1}, u"个话", u"个话按钮2"},
+        {C::Contact, F::家庭电话, u"家话编辑框2", {8, 3}, u"家话", u"家话按钮2"},
+        {C::Contact, F::个人电邮, u"个邮编辑框2", {9, 1}, u"个邮", u"个邮按钮2"},
+        {C::Contact, F::个人主页, u"个主编辑框2", {9, 3}, u"个主", u"个主按钮2"},
+        {C::Contact, F::微信号, u"个微编辑框2", {10, 1}, u"微信QQ", u"个微按钮2", C::Form, {F::微信号}},
+        {C::Contact, F::QQ号, u"个Q编辑框2", {10, 3}, u"微信QQ", u"个Q按钮2", C::Form, {F::QQ号}},
+        {C::Note, F::个人备注, u"个人备注编辑框", {12, 0, 1, 4}, u"个人备注：", u"个人备注标签"},
+    };
+    return table;
+}
+
 } // namespace
 
-PersonalPage::PersonalPage(QWidget *parent) : MainPage(Page::Personal, QStringLiteral("个人信息"), parent)
+PersonalPage::PersonalPage(QWidget *parent)
+    : MainPage(Page::Personal, QStringLiteral("个人信息"), parent), m_form(new PersonForm(controls(), this))
 {
     build();
 }
@@ -61,13 +95,7 @@ void PersonalPage::build()
     auto *page = new QVBoxLayout(this);
     m_area = new QWidget;
     m_area->setObjectName(QStringLiteral("个人信息输入区"));
-    auto *grid = new QGridLayout(m_area);
-    grid->setHorizontalSpacing(8);
 
-    m_name = PageWidgets::lineBox(QStringLiteral("姓名编辑框2"), F::姓名);
-    m_gender = PageWidgets::list(QStringLiteral("性别组合框2"),
-                                 {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
-    m_englishLabel = PageWidgets::label(QStringLiteral("英文名"), QStringLiteral("英文名标签"));
     m_englishName = PageWidgets::lineBox(QStringLiteral("英文名编辑框"), F::英文名);
     m_englishSpinner = new SpinButtons(QStringLiteral("英文名调节器"));
     auto *english = new QHBoxLayout;
@@ -125,111 +153,23 @@ void PersonalPage::build()
     birthdayShown->addWidget(m_lunarBackground);
     birthdayShown->addStretch(1);
 
-    m_zodiac = PageWidgets::lineBox(QStringLiteral("生肖编辑框"), {});
-    m_zodiac->setReadOnly(true);
-    m_constellation = PageWidgets::lineBox(QStringLiteral("星座编辑框"), {});
-    m_constellation->setReadOnly(true);
-
-    int row = 0;
-    grid->addWidget(PageWidgets::label(QStringLiteral("姓名"), QStringLiteral("姓名标签2")), row, 0);
-    grid->addWidget(m_name, row, 1);
-    grid->addWidget(PageWidgets::label(QStringLiteral("性别"), QStringLiteral("性别标签2")), row, 2);
-    grid->addWidget(m_gender, row++, 3);
-    grid->addWidget(m_englishLabel, row, 0);
-    grid->addLayout(english, row, 1);
-    grid->addWidget(PageWidgets::label(QStringLiteral("生日"), QStringLiteral("生日标签")), row, 2);
-    grid->addWidget(birthdayFrame, row++, 3);
-    grid->addWidget(PageWidgets::label(QStringLiteral("生肖"), QStringLiteral("生肖标签")), row, 0);
-    grid->addWidget(m_zodiac, row, 1);
-    grid->addWidget(PageWidgets::label(QStringLiteral("星座"), QStringLiteral("星座标签")), row, 2);
-    grid->addWidget(m_constellation, row++, 3);
-
-    struct Line {
-        const char16_t *box;
-        const char16_t *label;
-        FieldId field;
-    };
-    const Line lines[] = {
-        {u"配偶编辑框", u"配偶", F::配偶},
-        {u"家庭成员编辑框", u"家庭成员", F::家庭成员},
-        {u"身高体重编辑框", u"身高体重", F::身高体重},
-        {u"爱好编辑框", u"爱好", F::爱好},
-        {u"特长编辑框", u"特长", F::特长},
-        {u"学历编辑框", u"学历", F::学历},
-        {u"毕业院校编辑框", u"毕业院校", F::毕业院校},
-        {u"国家地区编辑框", u"国家地区", F::国家地区},
-        {u"家庭住址编辑框", u"家庭住址", F::家庭住址},
-        {u"家邮编辑框", u"家址邮编", F::家址邮编},
-    };
-    int column = 0;
-    for (const Line &line : lines) {
-        const QString field = line.field;
-        QLineEdit *box = PageWidgets::lineBox(QString::fromUtf16(line.box), field);
-        m_lines.append({box, field});
-        grid->addWidget(PageWidgets::label(QString::fromUtf16(line.label), field + QStringLiteral("标签")), row,
-                        column);
-        grid->addWidget(box, row, column + 1);
-        column = column == 0 ? 2 : 0;
-        if (column == 0)
-            ++row;
-    }
-
-    struct Contact {
-        const char16_t *box;
-        const char16_t *selector;
-        FieldId caption;
-        const char16_t *menu;
-        std::optional<FieldId> only; // the one item of the menu this box offers, if it offers one only
-    };
-    const Contact contacts[] = {
-        {u"个话编辑框2", u"个话按钮2", F::个人电话, u"个话", std::nullopt},
-        {u"家话编辑框2", u"家话按钮2", F::家庭电话, u"家话", std::nullopt},
-        {u"个邮编辑框2", u"个邮按钮2", F::个人电邮, u"个邮", std::nullopt},
-        {u"个主编辑框2", u"个主按钮2", F::个人主页, u"个主", std::nullopt},
-        {u"个微编辑框2", u"个微按钮2", F::微信号, u"微信QQ", F::微信号},
-        {u"个Q编辑框2", u"个Q按钮2", F::QQ号, u"微信QQ", F::QQ号},
-    };
-    for (const Contact &c : contacts) {
-        ContactBoxSpec spec;
-        spec.box = PageWidgets::lineBox(QString::fromUtf16(c.box), {});
-        spec.selector = PageWidgets::selector(QString::fromUtf16(c.selector));
-        spec.defaultCaption = c.caption;
-        spec.menu = QString::fromUtf16(c.menu);
-        if (c.only)
-            spec.offered = {*c.only};
-        spec.selector->setText(spec.defaultCaption);
-        grid->addWidget(spec.selector, row, column);
-        grid->addWidget(spec.box, row, column + 1);
-        m_contactBoxes.append(spec);
-        column = column == 0 ? 2 : 0;
-        if (column == 0)
-            ++row;
-    }
-    if (column != 0)
-        ++row;
-
-    m_notes = PageWidgets::noteBox(QStringLiteral("个人备注编辑框"));
-    grid->addWidget(PageWidgets::label(QStringLiteral("个人备注："), QStringLiteral("个人备注标签")), row++, 0, 1, 2);
-    grid->addWidget(m_notes, row, 0, 1, 4);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    m_form->provide(u"英文名编辑框", english);
+    m_form->provide(u"生日常显外形框", birthdayFrame);
+    m_form->build(m_area);
+    m_name = m_form->control<QLineEdit>(u"姓名编辑框2");
+    m_gender = m_form->control<QComboBox>(u"性别组合框2");
+    m_englishLabel = m_form->caption(u"英文名编辑框");
+    m_zodiac = m_form->control<QLineEdit>(u"生肖编辑框");
+    m_constellation = m_form->control<QLineEdit>(u"星座编辑框");
 
     m_modify = PageWidgets::button(QStringLiteral("个人信息修改按钮"), QStringLiteral("开始修改"));
     m_cancel = PageWidgets::button(QStringLiteral("个人信息取消按钮"), QStringLiteral("取 消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_cancel);
     page->addWidget(m_area, 1);
-    page->addLayout(buttons);
+    page->addLayout(PageWidgets::buttonRow(m_modify, m_cancel));
 
     m_cover = new CoverLabel(m_area, QStringLiteral("个人信息掩盖透明标签"));
     // The frame of the birthday lies under the cover; its switches that work while viewing are kept above.
-    QList<QWidget *> above = {m_englishSpinner, birthdayFrame};
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
-        above.append(spec.selector);
-    m_cover->keepAbove(above);
+    m_cover->keepAbove(QList<QWidget *>{m_englishSpinner, birthdayFrame} + m_form->selectors());
     setEditingControls(false);
 }
 
@@ -257,7 +197,7 @@ void PersonalPage::attach(PersonPages &pages)
         showPage();
     };
     m_session->setHooks(hooks);
-    for (const ContactBoxSpec &spec : std::as_const(m_contactBoxes))
+    for (const ContactBoxSpec &spec : m_form->contactBoxes())
         pages.contacts().addBox(index(), spec);
     pages.contacts().setSession(index(), m_session);
     connectInputs();
@@ -265,25 +205,12 @@ void PersonalPage::attach(PersonPages &pages)
 
 void PersonalPage::connectInputs()
 {
-    GeneralPage *general = m_pages->general();
-    connect(m_name, &QLineEdit::textChanged, this, [this, general](const QString &text) {
-        if (m_session->recordLine(F::姓名, text))
-            general->nameBox()->setText(text::trimLine(text));
-    });
-    connect(m_gender, &QComboBox::currentIndexChanged, this, [this, general](int item) {
-        if (item >= 0 && m_session->recordChange(F::性别, m_gender->itemText(item)))
-            general->genderList()->setCurrentIndex(item);
-    });
+    m_form->bind(*m_session, &m_pages->general()->form());
     connect(m_englishName, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString field = englishNameField();
         if (!m_pages->contacts().isSwitching() && !field.isEmpty())
             m_session->recordLine(field, text);
     });
-    for (const auto &[box, field] : std::as_const(m_lines))
-        connect(box, &QLineEdit::textChanged, this,
-                [this, field = field](const QString &text) { m_session->recordLine(field, text); });
-    connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_session->recordNote(F::个人备注, m_notes->toPlainText()); });
     connect(m_birthdayBox, &QDateEdit::dateChanged, this, &PersonalPage::onBirthdayPicked);
     connect(m_englishSpinner, &SpinButtons::stepped, this, &PersonalPage::stepEnglishName);
     connect(m_exact, &QCheckBox::clicked, this, &PersonalPage::onExactClicked);
@@ -321,11 +248,9 @@ void PersonalPage::showPage()
     const QString field = englishNameField();
     if (!field.isEmpty())
         m_englishName->setText(values.storedText(field));
-    for (const auto &[box, lineField] : std::as_const(m_lines))
-        box->setText(values.storedText(lineField));
+    m_form->fill(values);
     m_pages->contacts().showContacts(Page::General);
     m_pages->contacts().showContacts(Page::Personal);
-    m_notes->setPlainText(values.storedText(F::个人备注));
 }
 
 void PersonalPage::showBirthday(const BirthdayView &view, bool exact)

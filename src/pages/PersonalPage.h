@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pages/ContactSelectors.h"
 #include "workspace/MainPage.h"
 
 #include <QDate>
@@ -10,7 +9,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace yw
@@ -18,6 +16,7 @@ namespace yw
 
 class CoverLabel;
 class EditSession;
+class PersonForm;
 class PersonPages;
 class SpinButtons;
 struct BirthdayView;
@@ -36,6 +35,8 @@ public:
 
     QLineEdit *nameBox() const { return m_name; }
     QComboBox *genderList() const { return m_gender; }
+    // The page's controls as its table makes them.
+    PersonForm &form() const { return *m_form; }
     // The date the birthday box holds: the base from which a typed age moves the birthday.
     QDate birthdayDate() const;
     void setBirthdayDate(const QDate &date);
@@ -63,6 +64,7 @@ private:
     static QString withChineseForm(const QString &shown, const QDate &date, bool lunar);
     static QString lunarWithChineseForm(const QDate &date);
 
+    PersonForm *m_form;
     PersonPages *m_pages = nullptr;
     EditSession *m_session = nullptr;
     QWidget *m_area = nullptr;
@@ -86,10 +88,6 @@ private:
     QLabel *m_lunarEcho = nullptr; // "生日农历同步显示标签"
     QLineEdit *m_zodiac = nullptr;
     QLineEdit *m_constellation = nullptr;
-
-    QList<std::pair<QLineEdit *, QString>> m_lines; // one-line boxes and their fields
-    QPlainTextEdit *m_notes = nullptr;
-    QList<ContactBoxSpec> m_contactBoxes;
 };
 
 } // namespace yw
