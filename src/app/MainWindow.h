@@ -53,8 +53,8 @@ class TrayIcon;
 class TreeEditor;
 class TreeModel;
 
-// The main window "我的缘网簿 V<version>": the relationship trees on the left, the main tab with its twelve pages on the
-// right, the two toolbars above and the status bar below. It owns the application state, the settings file and the
+// The main window "我的缘网簿 V<version>": the relationship trees on the left, the main tab with its twelve pages on
+// the right, the two toolbars above and the status bar below. It owns the application state, the settings file and the
 // open database for its whole life, and is the workspace of its pages and trees.
 class MainWindow : public QMainWindow, public Workspace
 {

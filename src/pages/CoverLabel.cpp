@@ -19,6 +19,15 @@ void CoverLabel::keepAbove(const QList<QWidget *> &controls)
 {
     for (QWidget *control : controls)
         m_above.append(control);
+    // A control kept above keeps its own focus: what an earlier cover took from it (the constructor covers at once)
+    // goes back now, and uncovering will not touch it.
+    // Children go back before their parents (the reverse of the order they were taken in), so that a control whose
+    // policy passes on to another ends with its own.
+    for (auto it = m_policies.rbegin(); it != m_policies.rend(); ++it) {
+        if (it->first && isKeptAbove(it->first))
+            it->first->setFocusPolicy(it->second);
+    }
+    std::erase_if(m_policies, [this](const auto &taken) { return !taken.first || isKeptAbove(taken.first); });
     if (m_covering)
         cover();
 }
@@ -27,6 +36,15 @@ bool CoverLabel::isKeptAbove(const QWidget *widget) const
 {
     for (const QPointer<QWidget> &above : m_above) {
         if (above && (above == widget || above->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}
+
+bool CoverLabel::isTaken(const QWidget *widget) const
+{
+    for (const auto &taken : m_policies) {
+        if (taken.first == widget)
             return true;
     }
     return false;
@@ -43,9 +61,9 @@ void CoverLabel::cover()
             above->raise();
     }
     for (QWidget *input : m_area->findChildren<QWidget *>()) {
-        if (input == this || input->focusPolicy() == Qt::NoFocus || isKeptAbove(input) || m_policies.contains(input))
+        if (input == this || input->focusPolicy() == Qt::NoFocus || isKeptAbove(input) || isTaken(input))
             continue;
-        m_policies.insert(input, input->focusPolicy());
+        m_policies.emplace_back(input, input->focusPolicy());
         if (input->hasFocus())
             input->clearFocus();
         input->setFocusPolicy(Qt::NoFocus);
@@ -56,8 +74,10 @@ void CoverLabel::uncover()
 {
     m_covering = false;
     hide();
-    for (auto it = m_policies.constBegin(); it != m_policies.constEnd(); ++it)
-        it.key()->setFocusPolicy(it.value());
+    for (auto it = m_policies.rbegin(); it != m_policies.rend(); ++it) {
+        if (it->first)
+            it->first->setFocusPolicy(it->second);
+    }
     m_policies.clear();
 }
 

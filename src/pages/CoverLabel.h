@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+
+#include <utility>
+#include <vector>
 
 namespace yw
 {
@@ -30,10 +32,13 @@ protected:
 
 private:
     bool isKeptAbove(const QWidget *widget) const;
+    bool isTaken(const QWidget *widget) const;
 
     QWidget *m_area;
     QList<QPointer<QWidget>> m_above;
-    QHash<QWidget *, Qt::FocusPolicy> m_policies;
+    // The focus policies taken by the cover, in the order the controls were found (parents before children); they go
+    // back in the reverse order every time, so that a control whose policy passes on to another cannot win by chance.
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_policies;
     bool m_covering = false;
 };
 

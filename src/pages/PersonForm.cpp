@@ -3,7 +3,7 @@
 #include "common/TextRules.h"
 #include "pages/EditSession.h"
 #include "pages/PageWidgets.h"
-#include "pages/PersonValues.h"
+#include "workspace/PersonValues.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,6 +8,7 @@
 #include "common/TextRules.h"
 #include "pages/BirthdayBlock.h"
 #include "pages/EditSessions.h"
+#include "pages/TypedDateEdit.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
@@ -334,6 +335,20 @@ TEST_F(PagesGui, OneLineBoxesTrimBothEndsNoteBoxesOnlyTheEnd)
     EXPECT_EQ(stored(2, QStringLiteral("一般备注")).toString(), QStringLiteral("  第一行"));
     // The caption in the tree is the item's own and does not follow the name.
     EXPECT_EQ(h.window().treeModel()->instancesOf(2).first()->text(0), QStringLiteral("张三"));
+}
+
+TEST_F(PagesGui, EditingGivesEveryControlItsOwnFocusBackEachTime)
+{
+    // The date box forwards a focus change of its inner line to itself: whichever went back last used to win.
+    openWith({{2, QStringLiteral("张三"), QStringLiteral("男")}});
+    showPage(1);
+    const Qt::FocusPolicy own = TypedDateEdit().focusPolicy();
+    for (int round = 0; round < 3; ++round) {
+        click(QStringLiteral("个人信息修改按钮"));
+        EXPECT_EQ(w<QWidget>(QStringLiteral("生日日期框"))->focusPolicy(), own) << round;
+        click(QStringLiteral("个人信息取消按钮"));
+        EXPECT_EQ(w<QWidget>(QStringLiteral("生日日期框"))->focusPolicy(), own) << round; // kept above the cover
+    }
 }
 
 TEST_F(PagesGui, TreeIsGreyedAndDisabledWhileEditing)

@@ -2,7 +2,7 @@
 // form fills and empties them. Binding to an edit session is driven through the real window in test_pages_gui.
 #include "pages/ByteLengthValidator.h"
 #include "pages/PersonForm.h"
-#include "pages/PersonValues.h"
+#include "workspace/PersonValues.h"
 
 #include <QApplication>
 #include <QComboBox>
