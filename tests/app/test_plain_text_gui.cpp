@@ -1,15 +1,13 @@
 // Names, paths and stored texts that look like HTML are shown as typed on every page of the real main window.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/PlainTextChecks.h"
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
 #include "files/FileRefs.h"
-#include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppState.h"
 
 #include <QDir>
@@ -47,19 +45,13 @@ protected:
     // holds the persons Image and Red.
     QString makeDatabase()
     {
-        const QString path = h.dataPath(Image + QStringLiteral(".edb"));
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
-        EXPECT_TRUE(tree.addRecord(1, Bold, QStringLiteral("分组"), 1));
-        EXPECT_TRUE(tree.writeChildren(1, childlist::encode({2, 3})));
-        EXPECT_TRUE(tree.addRecord(2, Image, QStringLiteral("男")));
-        EXPECT_TRUE(tree.addRecord(3, Red, QStringLiteral("女")));
-        EXPECT_TRUE(store.findRecord(2));
-        EXPECT_TRUE(store.write({{QStringLiteral("出生日"), Bold},
-                                 {QStringLiteral("图片资料"), fileref::encodeList({picturePath()}, {})}}));
-        return path;
+        DatabaseBuilder db(h.dataPath(Image + QStringLiteral(".edb")));
+        db.group(1, Bold, 1).children({2, 3});
+        db.person(2, Image, Gender::Male)
+            .with(F::出生日, Bold)
+            .with(F::图片资料, fileref::encodeList({picturePath()}, {}));
+        db.person(3, Red, Gender::Female);
+        return db.close();
     }
 
     QString picturePath() const { return h.dataPath(Image + QStringLiteral(".png")); }

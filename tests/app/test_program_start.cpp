@@ -4,11 +4,10 @@
 #include "app/ProgramStart.h"
 #include "app/StartChooser.h"
 #include "store/PersonStore.h"
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
-#include "tree/ChildList.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QApplication>
@@ -41,19 +40,12 @@ protected:
     // A database with the root "我" and the person 2 "张三"; protected when a password is given.
     QString makeDatabase(const QString &name, const QString &password = {})
     {
-        const QString path = h.dataPath(name);
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
-        EXPECT_TRUE(tree.addRecord(1, QStringLiteral("我"), QStringLiteral("男"), 1));
-        EXPECT_TRUE(tree.writeChildren(1, childlist::encode({2})));
-        EXPECT_TRUE(tree.addRecord(2, QStringLiteral("张三"), QStringLiteral("男")));
-        if (!password.isEmpty()) {
-            EXPECT_TRUE(store.setPassword(password));
-        }
-        store.close();
-        return path;
+        DatabaseBuilder db(h.dataPath(name));
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children({2});
+        db.person(2, QStringLiteral("张三"), Gender::Male);
+        if (!password.isEmpty())
+            db.protect(password);
+        return db.close();
     }
 
     // The first start: nobody takes the file, so this start is the program and opens it.

@@ -1,14 +1,13 @@
 // Backups through the real main window: "备份数据库…" with an edit pending, "从备份恢复…" through the normal open
 // flow (password prompt included), refusals that leave the folders as they were, and the automatic backup at each
 // close with its settings frame.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
 #include "backup/BackupSettings.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QAbstractButton>
@@ -45,25 +44,16 @@ protected:
     // A database of persons 2..count+1 under the root "我", with a related file, optionally protected.
     QString makeDatabase(const QString &path, int count, const QString &password = {})
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
+        DatabaseBuilder db(path);
         std::vector<int> children;
         for (int i = 0; i < count; ++i)
             children.push_back(i + 2);
-        EXPECT_TRUE(tree.addRecord(1, QStringLiteral("我"), QStringLiteral("男"), 1));
-        EXPECT_TRUE(tree.writeChildren(1, childlist::encode(children)));
-        for (int n : children) {
-            EXPECT_TRUE(tree.addRecord(n, QStringLiteral("人%1").arg(n), QStringLiteral("女")));
-            EXPECT_TRUE(store.findRecord(n));
-            EXPECT_TRUE(store.write(F::姓名, QStringLiteral("人%1").arg(n)));
-        }
-        if (!password.isEmpty()) {
-            EXPECT_TRUE(store.setPassword(password));
-        }
-        store.close();
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children(children);
+        for (int n : children)
+            db.person(n, QStringLiteral("人%1").arg(n), Gender::Female).with(F::姓名, QStringLiteral("人%1").arg(n));
+        if (!password.isEmpty())
+            db.protect(password);
+        db.close();
         const QString related = QFileInfo(path).absolutePath() + QStringLiteral("/相关资料/");
         QDir().mkpath(related);
         QFile file(related + QStringLiteral("合影.jpg"));

@@ -1,5 +1,6 @@
 // The tree menu's contact entries and the export page's CSV, driven through the real main window: real database
 // files, scripted dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -65,17 +66,10 @@ protected:
     {
         h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
-        const QString path = h.dataPath(QStringLiteral("名单.edb"));
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            ASSERT_TRUE(tree.addRecord(1, u("我"), u("男"), 1));
-            ASSERT_TRUE(tree.writeChildren(1, childlist::encode({2})));
-            ASSERT_TRUE(tree.addRecord(2, u("手机联系人"), u("分组"), 0));
-        }
-        h.dialogs.fileNames.push_back(path);
+        DatabaseBuilder db(h.dataPath(QStringLiteral("名单.edb")));
+        db.person(1, u("我"), Gender::Male, 1).children({2});
+        db.group(2, u("手机联系人"));
+        h.dialogs.fileNames.push_back(db.close());
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << h.dialogs.lastText().toStdString();
         ASSERT_TRUE(h.waitUntilActive());

@@ -1,5 +1,6 @@
 // The customer page driven through the real main window: real boxes, chart and buttons, real database files,
 // scripted dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -14,9 +15,7 @@
 #include "pages/GeneralPage.h"
 #include "pages/ListEditor.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QCheckBox>
@@ -63,19 +62,10 @@ protected:
     // page.
     void openWithPerson(const Fields &fields)
     {
-        const QString path = h.dataPath(QStringLiteral("客户.edb"));
-        {
-            PersonStore file;
-            ASSERT_TRUE(file.create(path));
-            ASSERT_EQ(file.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(file);
-            ASSERT_TRUE(tree.addRecord(1, QStringLiteral("我"), QStringLiteral("男"), 1));
-            ASSERT_TRUE(tree.addRecord(2, QStringLiteral("客户甲"), QStringLiteral("男")));
-            ASSERT_TRUE(file.findRecord(2));
-            ASSERT_TRUE(fields.empty() || file.write(fields));
-            ASSERT_TRUE(tree.writeChildren(1, childlist::encode({2})));
-        }
-        h.dialogs.fileNames.push_back(path);
+        DatabaseBuilder db(h.dataPath(QStringLiteral("客户.edb")));
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children({2});
+        db.person(2, QStringLiteral("客户甲"), Gender::Male).with(fields);
+        h.dialogs.fileNames.push_back(db.close());
         w().openDatabase();
         ASSERT_TRUE(w().state().databaseOpen) << h.dialogs.lastText().toStdString();
         ASSERT_TRUE(h.waitUntilActive());

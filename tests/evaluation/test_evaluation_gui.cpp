@@ -1,5 +1,6 @@
 // The evaluation page driven through the real main window: real lists, star pictures and buttons, real database
 // files, scripted dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -11,10 +12,8 @@
 #include "pages/PersonPages.h"
 #include "pages/StarRow.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,25 +77,15 @@ protected:
     void openDatabase(const Fields &root, const std::vector<Person> &persons,
                       const QString &name = QStringLiteral("评估.edb"))
     {
-        const QString path = h.dataPath(name);
-        {
-            PersonStore file;
-            ASSERT_TRUE(file.create(path));
-            ASSERT_EQ(file.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(file);
-            std::vector<int> children;
-            ASSERT_TRUE(tree.addRecord(1, QStringLiteral("我"), QStringLiteral("男"), 1));
-            for (const Person &p : persons) {
-                ASSERT_TRUE(tree.addRecord(p.number, QString::fromUtf8(p.caption), QStringLiteral("男")));
-                ASSERT_TRUE(file.findRecord(p.number));
-                ASSERT_TRUE(file.write(p.fields) || p.fields.empty());
-                children.push_back(p.number);
-            }
-            ASSERT_TRUE(tree.writeChildren(1, childlist::encode(children)));
-            ASSERT_TRUE(file.findRecord(1));
-            ASSERT_TRUE(file.write(root) || root.empty());
+        DatabaseBuilder db(h.dataPath(name));
+        auto me = db.person(1, QStringLiteral("我"), Gender::Male, 1).with(root);
+        std::vector<int> children;
+        for (const Person &p : persons) {
+            db.person(p.number, QString::fromUtf8(p.caption), Gender::Male).with(p.fields);
+            children.push_back(p.number);
         }
-        h.dialogs.fileNames.push_back(path);
+        me.children(children);
+        h.dialogs.fileNames.push_back(db.close());
         w().openDatabase();
         ASSERT_TRUE(w().state().databaseOpen) << h.dialogs.lastText().toStdString();
         ASSERT_TRUE(h.waitUntilActive());

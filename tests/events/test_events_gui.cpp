@@ -1,5 +1,6 @@
 // The events page, the due marker and the reminder window driven through the real main window: real database
 // files, scripted dialogs and a fixed clock.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -15,10 +16,8 @@
 #include "pages/SeparatorGuard.h"
 #include "platform/ChineseCalendar.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QCheckBox>
@@ -80,18 +79,14 @@ protected:
             {1, "我", "男", 1, {10, 20}},  {10, "亲人", "分组", 0, {11}},    {11, "表亲", "分组", 0, {12}},
             {12, "李四", "女", 0, {}, li}, {20, "张三", "男", 0, {}, zhang},
         };
-        const QString path = h.dataPath(name);
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
+        DatabaseBuilder db(h.dataPath(name));
         for (const Rec &r : records) {
-            EXPECT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
-            EXPECT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
-            EXPECT_TRUE(
-                store.write({{F::姓名, QString::fromUtf8(r.caption)}, {Current, events::encodeList(r.current)}}));
+            const QString caption = QString::fromUtf8(r.caption);
+            db.person(r.number, caption, QString::fromUtf8(r.gender), r.top)
+                .children(r.children)
+                .with({{F::姓名, caption}, {Current, events::encodeList(r.current)}});
         }
-        return path;
+        return db.close();
     }
 
     void open(const QString &path)
@@ -588,16 +583,13 @@ TEST_F(EventsGui, TheWindowHidesWithTheMainWindow)
 TEST_F(EventsGui, ALunarBirthdayRemindsUntilTurnedOff)
 {
     const QString path = makeDatabase({}, {});
-    {
-        PersonStore store;
-        ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        ASSERT_TRUE(store.findRecord(12));
-        // Today, 2024-05-20, is the 13th of the fourth lunar month.
-        const QDate birth = ChineseCalendar::solarDate({1990, 4, 13, false});
-        ASSERT_TRUE(store.write({{QStringLiteral("出生日"), text::dateText(birth)},
-                                 {QStringLiteral("生日准确"), true},
-                                 {QStringLiteral("显示农历"), true}}));
-    }
+    // Today, 2024-05-20, is the 13th of the fourth lunar month.
+    const QDate birth = ChineseCalendar::solarDate({1990, 4, 13, false});
+    DatabaseBuilder::reopen(path)
+        .record(12)
+        .with(F::出生日, text::dateText(birth))
+        .with(F::生日准确, true)
+        .with(F::显示农历, true);
     open(path);
     EXPECT_EQ(status(), "有提醒");
     ReminderWindow *window = reminderWindow();

@@ -1,5 +1,6 @@
 // The tree menu's Excel entries and the export page, driven through the real main window: real database files,
 // workbooks written and read back through the workbook bridge, scripted dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -85,20 +86,13 @@ protected:
 
     void open(const std::vector<Rec> &records)
     {
-        const QString path = h.dataPath(QStringLiteral("名单.edb"));
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            for (const Rec &r : records) {
-                ASSERT_TRUE(tree.addRecord(r.number, u(r.caption), u(r.gender), r.top));
-                ASSERT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
-                ASSERT_TRUE(store.findRecord(r.number));
-                ASSERT_TRUE(store.write({{QStringLiteral("职业类型"), u(r.career)}, {F::姓名, u(r.caption)}}));
-            }
+        DatabaseBuilder db(h.dataPath(QStringLiteral("名单.edb")));
+        for (const Rec &r : records) {
+            db.person(r.number, u(r.caption), u(r.gender), r.top)
+                .children(r.children)
+                .with({{F::职业类型, u(r.career)}, {F::姓名, u(r.caption)}});
         }
-        h.dialogs.fileNames.push_back(path);
+        h.dialogs.fileNames.push_back(db.close());
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << s(h.dialogs.lastText());
         ASSERT_TRUE(h.waitUntilActive());

@@ -1,6 +1,7 @@
 // The related-files page driven offscreen through the real main window: adding and removing files with scripted
 // dialogs, the menu "资料操作", the sub-page shown for a person, the purge at every close of a database, and the
 // progress of long file work. Real database files and real files in temporary folders.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -12,10 +13,8 @@
 #include "files/RelatedFilesPage.h"
 #include "store/PersonStore.h"
 #include "support/TestFiles.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QAction>
@@ -61,25 +60,15 @@ std::string s(const QString &text)
 // two databases share a related-files folder.
 QString makeDatabase(MainWindowHarness &h, const QString &folder, const std::vector<Person> &persons)
 {
-    const QString path = h.dataPath(folder + QStringLiteral("/朋友.edb"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    PersonStore store;
-    EXPECT_TRUE(store.create(path));
-    EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-    TreeStore tree(store);
+    DatabaseBuilder db(h.dataPath(folder + QStringLiteral("/朋友.edb")));
+    auto me = db.person(1, QStringLiteral("我"), Gender::Male, 1);
     std::vector<int> children;
-    for (const Person &p : persons)
-        children.push_back(p.number);
-    EXPECT_TRUE(tree.addRecord(1, QStringLiteral("我"), Gender::Male, 1));
-    EXPECT_TRUE(tree.writeChildren(1, childlist::encode(children)));
     for (const Person &p : persons) {
-        EXPECT_TRUE(tree.addRecord(p.number, p.caption, Gender::Female));
-        if (!p.fields.empty()) {
-            EXPECT_TRUE(store.findRecord(p.number));
-            EXPECT_TRUE(store.write(p.fields));
-        }
+        db.person(p.number, p.caption, Gender::Female).with(p.fields);
+        children.push_back(p.number);
     }
-    return path;
+    me.children(children);
+    return db.close();
 }
 
 void openDatabase(MainWindowHarness &h, const QString &path)

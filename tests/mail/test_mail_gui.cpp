@@ -1,6 +1,7 @@
 // The bulk-mail editor in the real main window: recipients from the secondary tree and typed in, attachments, the
 // account window with its secret store, and sending to a real SMTP server with the failed-mail window.
 #include "SmtpTestServer.h"
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -11,10 +12,8 @@
 #include "store/PersonRecord.h"
 #include "store/PersonStore.h"
 #include "tools/ToolsPage.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 #include "workspace/MainPage.h"
 
@@ -71,23 +70,16 @@ protected:
 
     void openDatabase(const std::vector<Person> &people)
     {
-        const QString path = h.dataPath(QStringLiteral("mail.edb"));
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            for (const Person &p : people) {
-                ASSERT_TRUE(tree.addRecord(p.number, QString::fromUtf8(p.caption), QString::fromUtf8(p.gender), p.top));
-                ASSERT_TRUE(tree.writeChildren(p.number, childlist::encode(p.children)));
-                ASSERT_TRUE(store.findRecord(p.number));
-                ASSERT_TRUE(store.write({{F::姓名, QString::fromUtf8(p.name)},
-                                         {QStringLiteral("个人电邮"), QString::fromUtf8(p.mail1)},
-                                         {QStringLiteral("个人电邮2"), QString::fromUtf8(p.mail2)},
-                                         {QStringLiteral("单位电邮"), QString::fromUtf8(p.work)}}));
-            }
+        DatabaseBuilder db(h.dataPath(QStringLiteral("mail.edb")));
+        for (const Person &p : people) {
+            db.person(p.number, QString::fromUtf8(p.caption), QString::fromUtf8(p.gender), p.top)
+                .children(p.children)
+                .with({{F::姓名, QString::fromUtf8(p.name)},
+                       {F::个人电邮, QString::fromUtf8(p.mail1)},
+                       {F::个人电邮2, QString::fromUtf8(p.mail2)},
+                       {F::单位电邮, QString::fromUtf8(p.work)}});
         }
-        h.dialogs.fileNames.push_back(path);
+        h.dialogs.fileNames.push_back(db.close());
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << h.dialogs.lastText().toStdString();
         ASSERT_TRUE(h.waitUntilActive());

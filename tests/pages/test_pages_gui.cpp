@@ -1,5 +1,6 @@
 // The information pages driven through the real main window: edit sessions, contact selectors, the general,
 // personal and career pages, with real database files and scripted dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -10,11 +11,9 @@
 #include "pages/EditSessions.h"
 #include "pages/TypedDateEdit.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 
 #include <sqlite3.h>
 
@@ -74,24 +73,15 @@ protected:
 
     QString makeDatabase(const QString &name, const std::vector<Person> &persons)
     {
-        const QString path = h.dataPath(name);
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
+        DatabaseBuilder db(h.dataPath(name));
+        auto me = db.person(1, QStringLiteral("我"), Gender::Male, 1);
         std::vector<int> children;
-        for (const Person &p : persons)
-            children.push_back(p.number);
-        EXPECT_TRUE(tree.addRecord(1, QStringLiteral("我"), QStringLiteral("男"), 1));
-        EXPECT_TRUE(tree.writeChildren(1, childlist::encode(children)));
         for (const Person &p : persons) {
-            EXPECT_TRUE(tree.addRecord(p.number, p.caption, p.gender));
-            if (!p.fields.empty()) {
-                EXPECT_TRUE(store.findRecord(p.number));
-                EXPECT_TRUE(store.write(p.fields));
-            }
+            db.person(p.number, p.caption, p.gender).with(p.fields);
+            children.push_back(p.number);
         }
-        return path;
+        me.children(children);
+        return db.close();
     }
 
     // Opens a database of these persons and shows the first.

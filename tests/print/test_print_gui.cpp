@@ -1,6 +1,7 @@
 // The print page driven offscreen through the real main window: the field grid and its check boxes, the picture
 // grid, the options, and the sheets printed into PDF files through the printing seam, read back with poppler-utils'
 // pdftotext and pdftoppm. Real database files and pictures in temporary folders.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -10,11 +11,8 @@
 #include "print/PrintPage.h"
 #include "print/Printing.h"
 #include "print/SheetPainter.h"
-#include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 
 #include <QBuffer>
@@ -35,8 +33,6 @@ using namespace yw::test;
 
 namespace
 {
-
-using Fields = std::vector<std::pair<QString, QVariant>>;
 
 std::string s(const QString &text)
 {
@@ -112,7 +108,6 @@ protected:
         h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
         h.start();
         const QString path = h.dataPath(QStringLiteral("印/朋友.edb"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
         const QString folder = QFileInfo(path).absolutePath() + QStringLiteral("/相关资料/");
         QDir().mkpath(folder);
         for (const auto &[name, colour] : {std::pair{QStringLiteral("红.png"), QColor(Qt::darkRed)},
@@ -123,33 +118,24 @@ protected:
             image.fill(colour);
             ASSERT_TRUE(image.save(pictures.last()));
         }
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            ASSERT_TRUE(tree.addRecord(1, QStringLiteral("我"), Gender::Male, 1));
-            ASSERT_TRUE(tree.writeChildren(1, childlist::encode({2, 3})));
-            ASSERT_TRUE(tree.addRecord(2, QStringLiteral("李小龙"), Gender::Male));
-            ASSERT_TRUE(tree.addRecord(3, QStringLiteral("王芳"), Gender::Female));
-            ASSERT_TRUE(store.findRecord(2));
-            ASSERT_TRUE(store.write(Fields{
-                {QStringLiteral("姓名"), QStringLiteral("李小龙")},
-                {QStringLiteral("性别"), QStringLiteral("男")},
-                {QStringLiteral("出生日"), QStringLiteral("1990年5月21日")},
-                {QStringLiteral("工作地址"), QStringLiteral("北京市海淀区中关村大街1号")},
-                {QStringLiteral("一般备注"), QStringLiteral("喜欢喝茶，周末爬山。")},
-                {QStringLiteral("职业类型"), QStringLiteral("学生")},
-                {QStringLiteral("单位名称"), QStringLiteral("清华大学")},
-                {QStringLiteral("单位邮编"), QStringLiteral("100084")},
-                {QStringLiteral("头像"), pngOf(QSize(120, 160), QColor(Qt::darkGreen))},
-                {QStringLiteral("图片资料"), fileref::encodeList(pictures, folder)},
-            }));
-            ASSERT_TRUE(store.findRecord(3));
-            ASSERT_TRUE(store.write(Fields{{QStringLiteral("姓名"), QStringLiteral("王芳")},
-                                           {QStringLiteral("性别"), QStringLiteral("女")}}));
-        }
-        h.dialogs.fileNames.push_back(path);
+        DatabaseBuilder db(path);
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children({2, 3});
+        db.person(2, QStringLiteral("李小龙"), Gender::Male)
+            .with({
+                {F::姓名, QStringLiteral("李小龙")},
+                {F::性别, Gender::Male},
+                {F::出生日, QStringLiteral("1990年5月21日")},
+                {F::工作地址, QStringLiteral("北京市海淀区中关村大街1号")},
+                {F::一般备注, QStringLiteral("喜欢喝茶，周末爬山。")},
+                {F::职业类型, QStringLiteral("学生")},
+                {F::单位名称, QStringLiteral("清华大学")},
+                {F::单位邮编, QStringLiteral("100084")},
+                {F::头像, pngOf(QSize(120, 160), QColor(Qt::darkGreen))},
+                {F::图片资料, fileref::encodeList(pictures, folder)},
+            });
+        db.person(3, QStringLiteral("王芳"), Gender::Female)
+            .with({{F::姓名, QStringLiteral("王芳")}, {F::性别, Gender::Female}});
+        h.dialogs.fileNames.push_back(db.close());
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << s(h.dialogs.lastText());
         ASSERT_TRUE(h.waitUntilActive());

@@ -1,14 +1,13 @@
 // The search page driven through the real main window: real database files, scripted dialogs and a fixed clock.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
 #include "search/SearchPage.h"
 #include "store/PersonStore.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppState.h"
 
 #include <QLabel>
@@ -56,36 +55,26 @@ protected:
             {1, "我", "男", 1, {10, 20}}, {10, "亲人", "分组", 0, {11}}, {11, "表亲", "分组", 0, {12}},
             {12, "李四", "女", 0, {}},    {20, "张三", "男", 0, {12}},
         };
-        const QString path = h.dataPath("search.edb");
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            for (const Rec &r : records) {
-                ASSERT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
-                ASSERT_TRUE(tree.writeChildren(r.number, childlist::encode(r.children)));
-                ASSERT_TRUE(store.write(F::姓名, QString::fromUtf8(r.caption) + "名"));
-            }
+        DatabaseBuilder db(h.dataPath("search.edb"));
+        for (const Rec &r : records) {
+            db.person(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top)
+                .children(r.children)
+                .with(F::姓名, QString::fromUtf8(r.caption) + "名");
         }
-        open(path);
+        open(db.close());
     }
 
     // Many persons, each a top-level item of its own, so that every one of them is a row.
     void openLarge(int persons)
     {
-        const QString path = h.dataPath("large.edb");
+        DatabaseBuilder db(h.dataPath("large.edb"));
         {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            StoreTransaction transaction(store);
+            StoreTransaction transaction(db.store());
             for (int i = 1; i <= persons; ++i)
-                ASSERT_TRUE(tree.addRecord(i, QStringLiteral("人%1").arg(i), "男", i));
+                db.person(i, QStringLiteral("人%1").arg(i), Gender::Male, i);
             ASSERT_TRUE(transaction.commit());
         }
-        open(path);
+        open(db.close());
     }
 
     void open(const QString &path)

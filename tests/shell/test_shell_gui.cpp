@@ -2,6 +2,7 @@
 // save or open dialog is offered, remembered per kind of file; opening a file or the help page when no program is
 // registered; "打开方式" with the programs registered for the file's type. Real database files in a temporary
 // folder, scripted dialogs and a scripted desktop.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -15,11 +16,9 @@
 #include "print/Printing.h"
 #include "store/PersonStore.h"
 #include "support/TestFiles.h"
-#include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
 #include "workspace/AppState.h"
 
@@ -66,22 +65,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(documents));
         h.shell.documents = documents;
         h.start();
-        const QString path = h.dataPath(QStringLiteral("库/朋友.edb"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        {
-            PersonStore store;
-            ASSERT_TRUE(store.create(path));
-            ASSERT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-            TreeStore tree(store);
-            ASSERT_TRUE(tree.addRecord(1, QStringLiteral("我"), Gender::Male, 1));
-            ASSERT_TRUE(tree.writeChildren(1, childlist::encode({2, 3})));
-            ASSERT_TRUE(tree.addRecord(2, QStringLiteral("同学/同事"), QStringLiteral("分组"), 0));
-            ASSERT_TRUE(tree.writeChildren(2, childlist::encode({3})));
-            ASSERT_TRUE(tree.addRecord(3, QStringLiteral("张三/小张"), Gender::Female));
-            ASSERT_TRUE(store.findRecord(3));
-            ASSERT_TRUE(store.write(QStringLiteral("姓名"), QStringLiteral("张三/小张")));
-        }
-        h.dialogs.fileNames.push_back(path);
+        DatabaseBuilder db(h.dataPath(QStringLiteral("库/朋友.edb")));
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children({2, 3});
+        db.group(2, QStringLiteral("同学/同事")).children({3});
+        db.person(3, QStringLiteral("张三/小张"), Gender::Female).with(F::姓名, QStringLiteral("张三/小张"));
+        h.dialogs.fileNames.push_back(db.close());
         h.window().openDatabase();
         ASSERT_TRUE(h.window().state().databaseOpen) << s(h.dialogs.lastText());
         ASSERT_TRUE(h.waitUntilActive());

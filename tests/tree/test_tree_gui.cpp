@@ -1,5 +1,6 @@
 // The relationship tree driven through the real main window: real tree control, real database files, scripted
 // dialogs.
+#include "support/DatabaseBuilder.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -50,17 +51,15 @@ protected:
 
     QString makeDatabase(const QString &name, const std::vector<Rec> &records)
     {
-        const QString path = h.dataPath(name);
-        PersonStore store;
-        EXPECT_TRUE(store.create(path));
-        EXPECT_EQ(store.open(path, {}, ShareMode::Shared), OpenResult::Success);
-        TreeStore tree(store);
+        DatabaseBuilder db(h.dataPath(name));
         for (const Rec &r : records) {
-            EXPECT_TRUE(tree.addRecord(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top));
-            EXPECT_TRUE(
-                tree.writeChildren(r.number, r.rawChildren.isEmpty() ? childlist::encode(r.children) : r.rawChildren));
+            auto record = db.person(r.number, QString::fromUtf8(r.caption), QString::fromUtf8(r.gender), r.top);
+            if (r.rawChildren.isEmpty())
+                record.children(r.children);
+            else
+                record.rawChildren(r.rawChildren);
         }
-        return path;
+        return db.close();
     }
 
     void open(const QString &path)
