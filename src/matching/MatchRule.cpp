@@ -61,7 +61,7 @@ QString normalEmail(const QString &email)
 
 const std::vector<FieldId> &phoneFields()
 {
-    static const std::vector<FieldId> fields = {F::个人电话, F::个人电话2, F::家庭电话,
+    static const std::vector<FieldId> fields = {F::个人电话,  F::个人电话2, F::家庭电话,
                                                 F::家庭电话2, F::单位电话,  F::单位电话2};
     return fields;
 }

@@ -16,12 +16,12 @@ protected:
         createOpen();
         add(1, "我", Gender::Male, {});
         add(2, "张三", Gender::Male, {{F::个人电话, "13800138000"}, {F::单位名称, "甲公司"}});
-        add(3, "张 三", Gender::Male, {{F::家庭电话, "010-62345678"}});      // the same name, another phone
-        add(4, "张四", Gender::Female, {{F::家庭电话, "010-62345678"}});     // family phone of 3
+        add(3, "张 三", Gender::Male, {{F::家庭电话, "010-62345678"}});  // the same name, another phone
+        add(4, "张四", Gender::Female, {{F::家庭电话, "010-62345678"}}); // family phone of 3
         add(5, "李四", Gender::Male, {{F::单位电邮2, "Li@Example.com"}});
-        add(6, "张三", Gender::Group, {{F::个人电话, "13800138000"}});       // a group named like a person
-        add(7, "", Gender::Male, {{F::个人电话, "13900139000"}});            // no name
-        add(2, "张三", Gender::Male, {{F::个人电话, "13700137000"}});        // a repeated number: left out
+        add(6, "张三", Gender::Group, {{F::个人电话, "13800138000"}}); // a group named like a person
+        add(7, "", Gender::Male, {{F::个人电话, "13900139000"}});      // no name
+        add(2, "张三", Gender::Male, {{F::个人电话, "13700137000"}});  // a repeated number: left out
     }
     void add(int number, const char *name, const QString &gender,
              std::initializer_list<std::pair<FieldId, const char *>> values)
@@ -62,13 +62,19 @@ TEST_F(MatchIndexTest, ClassifiesAgainstTheFile)
     };
     const Case cases[] = {
         {"phone in another field", incoming("张三", {{F::单位电话, "+86 138 0013 8000"}}), MatchKind::Match, {2}, {3}},
-        {"both by their phones", incoming("张三", {{F::个人电话, "13800138000"}, {F::个人电话2, "01062345678"}}),
-         MatchKind::Match, {2, 3}, {}},
+        {"both by their phones",
+         incoming("张三", {{F::个人电话, "13800138000"}, {F::个人电话2, "01062345678"}}),
+         MatchKind::Match,
+         {2, 3},
+         {}},
         {"name only", incoming("张三", {{F::个人电话, "13600136000"}}), MatchKind::Possible, {}, {2, 3}},
         {"family phone under another name", incoming("张五", {{F::家庭电话, "01062345678"}}), MatchKind::New, {}, {}},
         {"address case", incoming("李四", {{F::个人电邮, "li@example.COM"}}), MatchKind::Match, {5}, {}},
-        {"phone of the repeated number is not indexed", incoming("张三", {{F::个人电话, "13700137000"}}),
-         MatchKind::Possible, {}, {2, 3}},
+        {"phone of the repeated number is not indexed",
+         incoming("张三", {{F::个人电话, "13700137000"}}),
+         MatchKind::Possible,
+         {},
+         {2, 3}},
         {"unknown name", incoming("王五", {{F::个人电话, "13800138000"}}), MatchKind::New, {}, {}},
         {"no name", incoming("", {{F::个人电话, "13900139000"}}), MatchKind::New, {}, {}},
     };
@@ -131,7 +137,8 @@ TEST_F(MatchIndexTest, ValuesAreNeverSql)
     add(8, "x'); DROP TABLE 缘网簿; --", Gender::Male, {{F::个人电话, "13800138000'; --"}});
     MatchIndex index;
     ASSERT_TRUE(index.build(store));
-    const Classification result = index.classify(incoming("x'); DROP TABLE 缘网簿; --", {{F::个人电话, "13800138000"}}));
+    const Classification result =
+        index.classify(incoming("x'); DROP TABLE 缘网簿; --", {{F::个人电话, "13800138000"}}));
     EXPECT_EQ(result.matches, std::vector<int>{8});
     EXPECT_EQ(store.recordCount(), 9);
 }

@@ -44,20 +44,28 @@ const RuleCase ruleCases[] = {
     {"spaces inside the name", {"张 三", "13800138000", ""}, {"张三", "13800138000", ""}, Verdict::Match},
     {"full-width space and tab", {"张\u3000三\t", "13800138000", ""}, {" 张三", "13800138000", ""}, Verdict::Match},
     {"full-width letters", {"ＴＯＭ　Ｌｉ", "", "tom@example.com"}, {"TOM Li", "", "tom@example.com"}, Verdict::Match},
-    {"letter case of names counts", {"Tom Li", "", "tom@example.com"}, {"tom li", "", "tom@example.com"},
+    {"letter case of names counts",
+     {"Tom Li", "", "tom@example.com"},
+     {"tom li", "", "tom@example.com"},
      Verdict::Different},
-    {"e-mail case and blanks", {"李四", "", " Li.Si@Example.COM\u3000"}, {"李四", "", "li.si@example.com"},
+    {"e-mail case and blanks",
+     {"李四", "", " Li.Si@Example.COM\u3000"},
+     {"李四", "", "li.si@example.com"},
      Verdict::Match},
     {"full-width e-mail", {"李四", "", "ｌｉ＠ｅｘａｍｐｌｅ．ｃｏｍ"}, {"李四", "", "LI@example.com"}, Verdict::Match},
     {"family phone, different names", {"张三", "010-62345678", ""}, {"张四", "01062345678", ""}, Verdict::Different},
-    {"same name, nothing shared", {"王五", "13800138000", "a@x.cn"}, {"王五", "13900139000", "b@x.cn"},
+    {"same name, nothing shared",
+     {"王五", "13800138000", "a@x.cn"},
+     {"王五", "13900139000", "b@x.cn"},
      Verdict::Possible},
     {"same name, no contact at all", {"王五", "", ""}, {"王 五", "", ""}, Verdict::Possible},
     {"placeholder phones are no phones", {"王五", "无", "-"}, {"王五", "0", "无"}, Verdict::Possible},
     {"short numbers are no phones", {"王五", "1234", ""}, {"王五", "1234", ""}, Verdict::Possible},
     {"an e-mail without @ is no address", {"王五", "", "none"}, {"王五", "", "none"}, Verdict::Possible},
     {"empty names match nothing", {"", "13800138000", ""}, {" ", "13800138000", ""}, Verdict::Different},
-    {"groups are never matched", {"同学", "13800138000", "", "分组"}, {"同学", "13800138000", "", "分组"},
+    {"groups are never matched",
+     {"同学", "13800138000", "", "分组"},
+     {"同学", "13800138000", "", "分组"},
      Verdict::Different},
     {"a group and a person", {"同学", "13800138000", "", "分组"}, {"同学", "13800138000", ""}, Verdict::Different},
 };
@@ -85,14 +93,16 @@ TEST(MatchRule, EveryPhoneAndEmailFieldCountsAcrossFields)
     for (FieldId field : phones) {
         SCOPED_TRACE(field.name().toStdString());
         const Side side{"赵六", "13800138000", ""};
-        EXPECT_EQ(compare(keysOf(recordOf(side, field, F::个人电邮)), keysOf(recordOf(side, F::单位电话2, F::个人电邮))),
-                  Verdict::Match);
+        EXPECT_EQ(
+            compare(keysOf(recordOf(side, field, F::个人电邮)), keysOf(recordOf(side, F::单位电话2, F::个人电邮))),
+            Verdict::Match);
     }
     for (FieldId field : emails) {
         SCOPED_TRACE(field.name().toStdString());
         const Side side{"赵六", "", "z@example.com"};
-        EXPECT_EQ(compare(keysOf(recordOf(side, F::个人电话, field)), keysOf(recordOf(side, F::个人电话, F::单位电邮2))),
-                  Verdict::Match);
+        EXPECT_EQ(
+            compare(keysOf(recordOf(side, F::个人电话, field)), keysOf(recordOf(side, F::个人电话, F::单位电邮2))),
+            Verdict::Match);
     }
     // Fields that are not phones or addresses never make a match, even when they hold the same number.
     for (FieldId field : {F::QQ号, F::微信号, F::客服微信, F::家址邮编, F::个人主页}) {
