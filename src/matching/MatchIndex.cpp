@@ -10,13 +10,6 @@ namespace yw::matching
 namespace
 {
 
-void addTo(QHash<QString, std::vector<int>> &map, const QString &key, int number)
-{
-    std::vector<int> &list = map[key];
-    if (std::find(list.begin(), list.end(), number) == list.end())
-        list.push_back(number);
-}
-
 bool contains(const std::vector<int> &list, int number)
 {
     return std::find(list.begin(), list.end(), number) != list.end();
@@ -76,8 +69,33 @@ void MatchIndex::clear()
     m_byName.clear();
     m_byPhone.clear();
     m_byEmail.clear();
+    m_links.clear();
     m_numbers.clear();
-    m_order.clear();
+    m_slotOf.clear();
+}
+
+void MatchIndex::link(Chains &chains, const QString &key, int slot)
+{
+    const int added = int(m_links.size());
+    m_links.push_back({slot, -1});
+    auto found = chains.find(key);
+    if (found == chains.end()) {
+        chains.insert(key, {added, added});
+        return;
+    }
+    m_links[size_t(found->second)].next = added;
+    found->second = added;
+}
+
+std::vector<int> MatchIndex::slotsOf(const Chains &chains, const QString &key) const
+{
+    std::vector<int> slots;
+    const auto found = chains.constFind(key);
+    if (found == chains.constEnd())
+        return slots;
+    for (int l = found->first; l >= 0; l = m_links[size_t(l)].next)
+        slots.push_back(m_links[size_t(l)].slot);
+    return slots;
 }
 
 bool MatchIndex::build(const PersonStore &store)
@@ -91,7 +109,13 @@ bool MatchIndex::build(const PersonStore &store)
     const int firstPhone = 3;
     const int firstEmail = firstPhone + int(phoneFields().size());
     const int end = firstEmail + int(emailFields().size());
-    m_byName.reserve(qMax(0, store.recordCount()));
+    const qsizetype expected = qMax(0, store.recordCount());
+    m_byName.reserve(expected);
+    m_byPhone.reserve(expected);
+    m_byEmail.reserve(expected);
+    m_links.reserve(size_t(expected) * 3);
+    m_numbers.reserve(size_t(expected));
+    m_slotOf.reserve(expected);
     const bool ok = store.scan(columns, [&](const ScanRow &row) {
         if (row.text(1) == Gender::Group)
             return true;
@@ -119,15 +143,17 @@ bool MatchIndex::build(const PersonStore &store)
 
 void MatchIndex::add(int number, const PersonKeys &keys)
 {
-    if (number <= 0 || keys.name.isEmpty() || m_numbers.contains(number))
+    if (number <= 0 || keys.name.isEmpty() || m_slotOf.contains(number))
         return;
-    m_numbers.insert(number);
-    m_order.insert(number, m_order.size());
-    addTo(m_byName, keys.name, number);
+    const int slot = int(m_numbers.size());
+    m_numbers.push_back(number);
+    m_slotOf.insert(number, slot);
+    link(m_byName, keys.name, slot);
+    // Keys are distinct within a person (keysOf and build see to it), so a chain never holds a slot twice.
     for (const QString &phone : keys.phones)
-        addTo(m_byPhone, phone, number);
+        link(m_byPhone, phone, slot);
     for (const QString &email : keys.emails)
-        addTo(m_byEmail, email, number);
+        link(m_byEmail, email, slot);
 }
 
 Classification MatchIndex::classify(const PersonRecord &incoming) const
@@ -136,28 +162,25 @@ Classification MatchIndex::classify(const PersonRecord &incoming) const
     const PersonKeys keys = keysOf(incoming);
     if (keys.name.isEmpty())
         return result;
-    const auto named = m_byName.constFind(keys.name);
-    if (named == m_byName.constEnd())
+    const std::vector<int> sameName = slotsOf(m_byName, keys.name);
+    if (sameName.empty())
         return result;
-    const std::vector<int> &sameName = *named;
 
-    auto collect = [&](const QHash<QString, std::vector<int>> &map, const QStringList &values) {
-        for (const QString &value : values) {
-            const auto found = map.constFind(value);
-            if (found == map.constEnd())
-                continue;
-            for (int number : *found)
-                if (contains(sameName, number) && !contains(result.matches, number))
-                    result.matches.push_back(number);
-        }
+    std::vector<int> matched;
+    auto collect = [&](const Chains &chains, const QStringList &values) {
+        for (const QString &value : values)
+            for (int slot : slotsOf(chains, value))
+                if (contains(sameName, slot) && !contains(matched, slot))
+                    matched.push_back(slot);
     };
     collect(m_byPhone, keys.phones);
     collect(m_byEmail, keys.emails);
-    for (int number : sameName)
-        if (!contains(result.matches, number))
-            result.possible.push_back(number);
-    std::sort(result.matches.begin(), result.matches.end(),
-              [this](int a, int b) { return m_order.value(a) < m_order.value(b); });
+    std::sort(matched.begin(), matched.end());
+    for (int slot : matched)
+        result.matches.push_back(m_numbers[size_t(slot)]);
+    for (int slot : sameName)
+        if (!contains(matched, slot))
+            result.possible.push_back(m_numbers[size_t(slot)]);
 
     if (!result.matches.empty())
         result.kind = MatchKind::Match;

@@ -3,7 +3,6 @@
 #include "matching/MatchRule.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -71,11 +70,23 @@ public:
     static std::vector<FieldChange> differences(const PersonRecord &stored, const Incoming &incoming);
 
 private:
-    QHash<QString, std::vector<int>> m_byName;
-    QHash<QString, std::vector<int>> m_byPhone;
-    QHash<QString, std::vector<int>> m_byEmail;
-    QSet<int> m_numbers;
-    QHash<int, qint64> m_order; // number -> position in record order, to list candidates in that order
+    // Each key leads to the first of its persons in `m_links`, a chain of slots in the order they were added (so in
+    // record order); one array for all chains keeps the build to a few large allocations.
+    struct Link {
+        int slot;
+        int next; // -1 ends the chain
+    };
+    using Chains = QHash<QString, std::pair<int, int>>; // key -> (first link, last link)
+
+    void link(Chains &chains, const QString &key, int slot);
+    std::vector<int> slotsOf(const Chains &chains, const QString &key) const;
+
+    Chains m_byName;
+    Chains m_byPhone;
+    Chains m_byEmail;
+    std::vector<Link> m_links;
+    std::vector<int> m_numbers; // slot -> item number
+    QHash<int, int> m_slotOf;   // item number -> slot
 };
 
 } // namespace matching
