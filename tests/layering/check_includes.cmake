@@ -10,6 +10,7 @@ set(ranks
     workspace 3
     tree 4
     pages 5
+    matching 5
     evaluation 6
     files 7
     events 7
@@ -21,6 +22,7 @@ set(ranks
     contacts 8
     search 9
     print 9
+    duplicates 9
     app 10
 )
 
