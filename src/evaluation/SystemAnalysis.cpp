@@ -24,7 +24,7 @@ QString baseText(const MyLevels &me, const EnergyCounters &c)
         return {};
     if (c.counted == 0)
         return QStringLiteral("完成人际评估的人员中与您有来往的人员数量为零");
-    const QString notEvaluated = QStringLiteral("我的个人能量尚未评估，不能针对当前意向作出分析");
+    QString notEvaluated = QStringLiteral("我的个人能量尚未评估，不能针对当前意向作出分析");
     switch (me.intent) {
     case Intent::General:
         if (!me.authorityEvaluated() || !me.businessEvaluated() || !me.technicalEvaluated())

@@ -17,6 +17,7 @@ std::array<QList<EventEntry>, 2> PersonEvents::read(int itemNumber)
 WriteResult PersonEvents::write(int itemNumber, const std::vector<std::pair<EventList, QList<EventEntry>>> &lists)
 {
     std::vector<std::pair<QString, QVariant>> values;
+    values.reserve(lists.size());
     for (const auto &[list, entries] : lists)
         values.emplace_back(fieldOf(list), encodeList(entries));
     return m_fields.write(itemNumber, values);
