@@ -23,7 +23,7 @@ QString workSuffix(const QString &caption)
     for (const QString &prefix : {WorkPrefix, BusinessPrefix, SchoolPrefix}) {
         if (!caption.startsWith(prefix))
             continue;
-        const QString suffix = caption.mid(prefix.size());
+        QString suffix = caption.mid(prefix.size());
         if (prefixedFields().contains(WorkPrefix + suffix))
             return suffix;
     }

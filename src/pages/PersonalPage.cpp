@@ -297,7 +297,7 @@ void PersonalPage::stepEnglishName(int step)
     const int at = int(up.indexOf(m_englishLabel->text()));
     if (at < 0 || !m_pages)
         return;
-    const QString field = up.at((at + (step > 0 ? 1 : 2)) % 3);
+    const QString &field = up.at((at + (step > 0 ? 1 : 2)) % 3);
     ContactSelectors &contacts = m_pages->contacts();
     contacts.setSwitching(true);
     m_englishLabel->setText(field);
