@@ -157,7 +157,7 @@ bool isHan(char32_t c)
 // A Latin letter with marks ("é") as its ASCII base letter; 0 when it has none.
 char16_t latinBase(char32_t c)
 {
-    if (c < 0xC0 || c > 0x24F)
+    if (c < 0xC0 || c > 0x1EFF)
         return 0;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);

@@ -54,6 +54,8 @@ TEST(PinyinKey, FullReadingAndInitials)
         {u"\uFF21\uFF4C\uFF49\uFF43\uFF45王\uFF13"_s, Caption, "alicewang3", "aw3"},
         {u"Hello World"_s, Caption, "helloworld", "hw"},
         {u"José"_s, Caption, "jose", "j"},
+        {u"Nguyễn Văn"_s, Caption, "nguyenvan", "nv"},
+        {u"Ωμέγα李"_s, Caption, "li", "l"}, // letters of other scripts are left out
         {u"ABC"_s, Name, "abc", "a"},
         // spaces, punctuation, kana and characters without a reading are left out
         {u"张 三"_s, Caption, "zhangsan", "zs"},
