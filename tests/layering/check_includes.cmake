@@ -6,6 +6,7 @@
 set(ranks
     common 0
     platform 1
+    pinyin 1
     store 2
     workspace 3
     tree 4
