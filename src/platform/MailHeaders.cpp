@@ -67,7 +67,7 @@ QByteArray encodeParameter(const QByteArray &name, const QString &value)
 
 QByteArray mailbox(const QString &name, const QString &address)
 {
-    const QByteArray angle = '<' + address.toUtf8() + '>';
+    QByteArray angle = '<' + address.toUtf8() + '>';
     if (name.isEmpty())
         return angle;
     if (!isPlainAscii(name))

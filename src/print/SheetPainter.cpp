@@ -11,6 +11,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace yw::sheetpainter
 {
@@ -87,7 +88,9 @@ void paintText(QPainter &painter, const QRectF &rect, const PrintSheet::Cell &ce
     option.setAlignment(cell.label ? Qt::AlignCenter : Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter));
     // A value longer than its cell is set smaller, down to half the size, before it is cut off.
     const double full = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
-    for (double size = full; size >= full / 2; size *= 0.9) {
+    // Seven sizes, each 0.9 of the last: 0.9^6 ≈ 0.53 is the last not below half.
+    for (int step = 0; step <= 6; ++step) {
+        const double size = full * std::pow(0.9, step);
         if (font.pointSizeF() > 0)
             font.setPointSizeF(size);
         else
