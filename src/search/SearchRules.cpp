@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "evaluation/LevelTables.h"
 #include "pages/BirthdayBlock.h"
+#include "pinyin/PinyinKey.h"
 #include "platform/ChineseCalendar.h"
 #include "store/PersonRecord.h"
 #include "store/PersonStore.h"
@@ -300,6 +301,15 @@ Runner::Runner(const PersonStore &store, LiveDirectory &directory, SearchScope s
 {
     Q_ASSERT(m_matcher.columns().mid(0, 6) == LiveDirectory::columns());
     m_ownColumns = m_matcher.columns().mid(LiveDirectory::columns().size());
+    // Latin letters and digits in the name scope are also read as pinyin of captions and names.
+    if (scope == SearchScope::Names && !keyword.trimmed().isEmpty())
+        m_pinyin = pinyin::normalizeTyped(keyword);
+}
+
+bool Runner::soundsLike(int index)
+{
+    return !m_pinyin.isEmpty() &&
+           (pinyin::matches(m_live.captionKey(index), m_pinyin) || pinyin::matches(m_live.nameKey(index), m_pinyin));
 }
 
 bool Runner::canSearch(const PersonStore &store)
@@ -324,9 +334,11 @@ void Runner::addHit(int index)
 
 void Runner::testPiece()
 {
-    const int end = std::min(m_live.size(), int(m_next) + TestPiece);
+    // Pinyin keys are made as the rows are first tested: smaller pieces keep each one short.
+    const int end = std::min(m_live.size(), int(m_next) + (m_pinyin.isEmpty() ? TestPiece : TestPiece / 4));
     for (int index = int(m_next); index < end; ++index) {
-        if (!directory().at(index).isGroup() && m_matcher.matches(DirectoryRow(m_live, index, nullptr)))
+        if (!directory().at(index).isGroup() &&
+            (m_matcher.matches(DirectoryRow(m_live, index, nullptr)) || soundsLike(index)))
             addHit(index);
     }
     m_next = size_t(end);

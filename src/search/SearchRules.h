@@ -131,12 +131,14 @@ private:
     void scanPiece();
     void testPiece();
     void addHit(int index);
+    bool soundsLike(int index);
     const ItemDirectory &directory() const { return m_live.directory(); }
 
     const PersonStore &m_store;
     const QString m_storePath;
     LiveDirectory &m_live;
     RecordMatcher m_matcher;
+    QString m_pinyin; // the keyword as pinyin for the name scope ("zs" finds 张三); empty when it is none
     QStringList m_ownColumns; // what the scope reads beyond the directory's columns
     std::vector<Hit> m_hits;
     QList<ResultRow> m_rows;

@@ -25,6 +25,7 @@ void LiveDirectory::clear()
     m_directory.clear();
     m_rowIds.clear();
     m_names.clear();
+    m_keys.clear();
     m_mark = {};
     m_loaded = false;
     m_stage = Stage::Idle;
@@ -66,6 +67,7 @@ bool LiveDirectory::startUpdate(const PersonStore &store)
     m_directory.clear();
     m_rowIds.clear();
     m_names.clear();
+    m_keys.clear();
     m_loaded = false;
     m_lastRowId = std::numeric_limits<qint64>::min();
     m_stage = Stage::Reload;
@@ -110,10 +112,12 @@ void LiveDirectory::put(const ScanRow &row, int at, bool replace)
     if (replace) {
         m_directory.replace(at, std::move(item));
         m_names[size_t(at)] = row.text(5);
+        m_keys[size_t(at)] = {};
     } else {
         m_directory.insert(at, std::move(item));
         m_rowIds.insert(m_rowIds.begin() + at, row.rowId());
         m_names.insert(m_names.begin() + at, row.text(5));
+        m_keys.insert(m_keys.begin() + at, Keys{});
     }
 }
 
@@ -122,6 +126,7 @@ void LiveDirectory::dropAt(int index)
     m_directory.remove(index);
     m_rowIds.erase(m_rowIds.begin() + index);
     m_names.erase(m_names.begin() + index);
+    m_keys.erase(m_keys.begin() + index);
 }
 
 bool LiveDirectory::reloadPiece(const PersonStore &store)
@@ -133,6 +138,7 @@ bool LiveDirectory::reloadPiece(const PersonStore &store)
         m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
         m_rowIds.push_back(row.rowId());
         m_names.push_back(row.text(5));
+        m_keys.emplace_back();
         return true;
     });
     if (ok && read < ReloadPiece)
@@ -164,6 +170,27 @@ bool LiveDirectory::rereadPiece(const PersonStore &store)
         m_stage = Stage::Idle;
     }
     return true;
+}
+
+LiveDirectory::Keys &LiveDirectory::keysAt(int index)
+{
+    Keys &keys = m_keys[size_t(index)];
+    if (!keys.made) {
+        keys.caption = pinyin::makeKey(m_directory.at(index).caption);
+        keys.name = pinyin::makeKey(m_names[size_t(index)], pinyin::TextKind::PersonName);
+        keys.made = true;
+    }
+    return keys;
+}
+
+const pinyin::PinyinKey &LiveDirectory::captionKey(int index)
+{
+    return keysAt(index).caption;
+}
+
+const pinyin::PinyinKey &LiveDirectory::nameKey(int index)
+{
+    return keysAt(index).name;
 }
 
 } // namespace yw

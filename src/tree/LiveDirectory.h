@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pinyin/PinyinKey.h"
 #include "store/PersonStore.h"
 #include "tree/ItemDirectory.h"
 
@@ -28,6 +29,10 @@ public:
     const ItemDirectory &directory() const { return m_directory; }
     int size() const { return m_directory.size(); }
     const QString &name(int index) const { return m_names[size_t(index)]; }
+    // The pinyin keys of a row's caption and of its "姓名" (read as a person's name), made the first time they are
+    // asked for and kept until the row changes; nothing of them is stored in the file.
+    const pinyin::PinyinKey &captionKey(int index);
+    const pinyin::PinyinKey &nameKey(int index);
     qint64 rowId(int index) const { return m_rowIds[size_t(index)]; }
     // The index of the row at or after the row id, size() when none; row ids are in record order.
     int lowerBound(qint64 rowId) const;
@@ -46,6 +51,13 @@ private:
     ItemDirectory m_directory;
     std::vector<qint64> m_rowIds;
     std::vector<QString> m_names;
+    struct Keys {
+        bool made = false;
+        pinyin::PinyinKey caption;
+        pinyin::PinyinKey name;
+    };
+    std::vector<Keys> m_keys;
+    Keys &keysAt(int index);
     PersonStore::ChangeMark m_mark;
     bool m_loaded = false;
 

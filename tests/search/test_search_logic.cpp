@@ -292,6 +292,31 @@ TEST_F(SearchLogic, EveryCompletePathInOrderGroupsOnlyInPaths)
     EXPECT_EQ(numbersFound(SearchScope::Names, "王"), QStringList{"1/10/30"});
 }
 
+TEST_F(SearchLogic, LatinLettersInTheNameScopeAreReadAsPinyin)
+{
+    std::vector<Rec> records = network();
+    records.front().children.push_back(50);
+    records.push_back({50, "老单", "男", 0, {}, {{F::姓名, "单田芳"}}});
+    make(records);
+    const struct {
+        const char *keyword;
+        QStringList paths;
+    } cases[] = {
+        {"zs", {"1/20"}},
+        {"ZhangS", {"1/20"}},
+        {"ls", {"1/10/11/12", "1/20/12"}},
+        {"wangw", {"1/10/30"}},
+        {"shantianfang", {"1/50"}}, // the surname's reading, from "姓名"
+        {"laod", {"1/50"}},         // the caption's
+        {"qin", {}},                // 亲人 is a group
+        {"zx", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(numbersFound(SearchScope::Names, QString::fromUtf8(c.keyword)), c.paths) << c.keyword;
+    // Other scopes read Latin letters as they are.
+    EXPECT_TRUE(find(SearchScope::General, "zs").isEmpty());
+}
+
 TEST_F(SearchLogic, EmptyKeywordListsEveryNamedPerson)
 {
     std::vector<Rec> records = network();
@@ -371,7 +396,8 @@ TEST_F(SearchLogic, KeptDirectoryFollowsEveryKindOfWrite)
     LiveDirectory kept;
     auto same = [&](const char *step) {
         for (SearchScope scope : {SearchScope::Names, SearchScope::General}) {
-            for (const QString keyword : {QString(), QStringLiteral("人1"), QStringLiteral("改")}) {
+            for (const QString &keyword :
+                 {QString(), QStringLiteral("人1"), QStringLiteral("改"), QStringLiteral("gai")}) {
                 Runner run(store, kept, scope, keyword, Today);
                 while (run.proceed(QDeadlineTimer(0))) {
                 }
