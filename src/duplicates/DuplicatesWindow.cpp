@@ -77,6 +77,19 @@ QLabel *plainLabel(const QString &text, const QString &name)
     return label;
 }
 
+// A button's text takes "&" for a shortcut mark; data keeps its own.
+QString buttonText(const QString &text)
+{
+    QString doubled = text;
+    return doubled.replace(u'&', QStringLiteral("&&"));
+}
+
+// A tooltip guesses rich text on its own; data is always shown as typed.
+QString plainTip(const QString &text)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
+
 // The item numbers from the top level down to the item.
 QList<int> pathOfItem(const QTreeWidgetItem *item)
 {
@@ -106,7 +119,7 @@ DuplicatesWindow::DuplicatesWindow(Workspace &window, TreeModel &treeModel, Last
     layout->addWidget(m_scope);
 
     m_list = named(new QTreeWidget, QStringLiteral("重复人员列表框"));
-    m_list->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("所在位置"), QStringLiteral("判断")});
+    m_list->setHeaderLabels({F::姓名.name(), QStringLiteral("所在位置"), QStringLiteral("判断")});
     m_list->setColumnWidth(0, 170);
     m_list->setColumnWidth(1, 380);
     m_list->setUniformRowHeights(true);
@@ -131,8 +144,8 @@ DuplicatesWindow::DuplicatesWindow(Workspace &window, TreeModel &treeModel, Last
     m_survivorRow->addStretch(1);
     merge->addLayout(m_survivorRow);
     m_survivorButtons = new QButtonGroup(this);
-    merge->addWidget(
-        plainLabel(QStringLiteral("以下各项内容不同，请点选要保留的值："), QStringLiteral("不同字段标签")));
+    m_differLabel = plainLabel(QString(), QStringLiteral("不同字段标签"));
+    merge->addWidget(m_differLabel);
     m_table = named(new QTableWidget, QStringLiteral("合并字段表格"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -254,7 +267,7 @@ void DuplicatesWindow::search()
         top->setExpanded(true);
     }
     m_none->setVisible(m_groups.empty());
-    m_list->setVisible(!m_groups.empty());
+    m_mergeFrame->setVisible(!m_groups.empty());
     m_group = -1;
     if (m_groups.empty()) {
         m_members.clear();
@@ -284,11 +297,13 @@ void DuplicatesWindow::fillMergeArea()
     }
     for (size_t i = 0; i < m_members.size(); ++i) {
         const DuplicateMember &member = m_members[i];
-        auto *button =
-            named(new QRadioButton(QStringLiteral("%1（编号%2）").arg(member.name.trimmed()).arg(member.number)),
-                  QStringLiteral("保留记录单选框%1").arg(i + 1));
+        auto *button = named(
+            new QRadioButton(buttonText(QStringLiteral("%1（编号%2）").arg(member.name.trimmed()).arg(member.number))),
+            QStringLiteral("保留记录单选框%1").arg(i + 1));
         m_survivorButtons->addButton(button, int(i));
         m_survivorRow->insertWidget(m_survivorRow->count() - 1, button);
+        // At once, not at the next pass of the event loop as a layout would, so the row is whole when the group is.
+        button->show();
         connect(button, &QRadioButton::toggled, this, [this, number = member.number](bool on) {
             if (on)
                 chooseSurvivor(number);
@@ -360,9 +375,9 @@ void DuplicatesWindow::fillFieldTable()
                 if (number == m_members[c].number)
                     value = v;
             }
-            auto *button = named(new QRadioButton(valueText(conflict.field, value)),
+            auto *button = named(new QRadioButton(buttonText(valueText(value))),
                                  QStringLiteral("保留值单选框%1_%2").arg(row + 1).arg(c + 1));
-            button->setToolTip(button->text());
+            button->setToolTip(plainTip(value.typeId() == QMetaType::QByteArray ? valueText(value) : value.toString()));
             group->addButton(button, c);
             m_table->setCellWidget(row, c, button);
         }
@@ -374,6 +389,10 @@ void DuplicatesWindow::fillFieldTable()
         });
     }
     m_table->setVerticalHeaderLabels(rowHeads);
+    m_table->setVisible(!m_conflicts.empty());
+    m_differLabel->setText(m_conflicts.empty() || m_members.empty()
+                               ? QStringLiteral("这几个记录填写的内容没有不同，不必选择。")
+                               : QStringLiteral("以下各项内容不同，请点选要保留的值（默认保留所选记录的）："));
 }
 
 void DuplicatesWindow::chooseValue(int row, int column)
@@ -382,7 +401,7 @@ void DuplicatesWindow::chooseValue(int row, int column)
         button->setChecked(true);
 }
 
-QString DuplicatesWindow::valueText(FieldId field, const QVariant &value)
+QString DuplicatesWindow::valueText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
@@ -391,7 +410,6 @@ QString DuplicatesWindow::valueText(FieldId field, const QVariant &value)
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return QStringLiteral("（空）");
-    Q_UNUSED(field);
     // One line per cell: a longer text is shown whole in the tooltip.
     return text.simplified();
 }

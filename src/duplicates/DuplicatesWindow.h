@@ -58,7 +58,8 @@ public:
     void mergeChosen();
     void undoLastMerge();
 
-    static QString valueText(FieldId field, const QVariant &value);
+    // A value as one line of a cell: 是/否 for a logical field, whether there is a picture, "（空）" for nothing.
+    static QString valueText(const QVariant &value);
 
 Q_SIGNALS:
     // The person the pages showed was merged into another and is gone; the pages are to forget it.
@@ -90,6 +91,7 @@ private:
     QGroupBox *m_mergeFrame = nullptr;
     QHBoxLayout *m_survivorRow = nullptr;
     QButtonGroup *m_survivorButtons = nullptr;
+    QLabel *m_differLabel = nullptr;
     QLabel *m_joinedLabel = nullptr;
     QLabel *m_result = nullptr;
     QTableWidget *m_table = nullptr;
