@@ -235,6 +235,29 @@ TEST_F(DuplicatesGui, RemovedShownPersonGivesWayToTheSurvivor)
     EXPECT_EQ(numberAt({QStringLiteral("我"), QStringLiteral("同学"), QStringLiteral("张三")}), 21);
 }
 
+TEST_F(DuplicatesGui, ClosingTheDatabaseDropsTheLastMerge)
+{
+    open();
+    h.window().findDuplicates();
+    DuplicatesWindow *w = window();
+    ASSERT_NE(w, nullptr);
+    in<QPushButton>(w, QStringLiteral("合并按钮"))->click();
+    ASSERT_FALSE(exists(22));
+    w->close();
+    ASSERT_TRUE(waitFor([&] { return !h.window().duplicatesWindow(); }));
+    // The same file opened again starts afresh: the merge stays, with nothing left to undo.
+    h.dialogs.fileNames.push_back(h.window().state().databasePath);
+    h.window().openDatabase();
+    ASSERT_TRUE(h.window().state().databaseOpen);
+    ASSERT_TRUE(h.waitUntilActive());
+    h.window().findDuplicates();
+    w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(in<QPushButton>(w, QStringLiteral("撤销合并按钮"))->isEnabled());
+    EXPECT_FALSE(exists(22));
+    EXPECT_EQ(numberAt({QStringLiteral("我"), QStringLiteral("同事"), QStringLiteral("张三")}), 21);
+}
+
 TEST_F(DuplicatesGui, TreeMenuOfAGroupSearchesItsBranch)
 {
     open(true);
