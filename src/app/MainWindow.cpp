@@ -14,6 +14,7 @@
 #include "backup/BackupSettings.h"
 #include "contacts/ContactsExchange.h"
 #include "customer/CustomerPage.h"
+#include "duplicates/DuplicatesWindow.h"
 #include "evaluation/EvaluationPage.h"
 #include "events/EventsPage.h"
 #include "events/Reminders.h"
@@ -139,6 +140,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     events->attach(*this, *m_personPages);
     m_exportPage->attach(*this, *m_treeModel, *m_treeEditor);
     new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *m_exportPage, this);
+    connect(m_treeEditor, &TreeEditor::findDuplicatesRequested, this, &MainWindow::findDuplicates);
     m_searchPage->attach(*this);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
@@ -257,6 +259,7 @@ QWidget *MainWindow::buildCentralArea()
     connect(m_toolsPage, &ToolsPage::referenceChosen, this, &MainWindow::showMainTree);
     connect(m_toolsPage, &ToolsPage::mailModeChosen, this, &MainWindow::showSecondaryTree);
     connect(m_toolsPage, &ToolsPage::referenceOptionHovered, this, [this] { setStatusText(0, {}); });
+    connect(m_toolsPage, &ToolsPage::findDuplicatesRequested, this, [this] { findDuplicates(); });
     connect(m_settingsPage, &SettingsPage::interfaceColourChosen, this, &MainWindow::chooseInterfaceColour);
     connect(m_settingsPage, &SettingsPage::commonGroupsChanged, this,
             [this](const QStringList &groups) { m_state.commonGroups = groups; });
@@ -707,6 +710,33 @@ void MainWindow::showFromTray()
 void MainWindow::showTodaysReminders()
 {
     m_reminders->showToday();
+}
+
+void MainWindow::findDuplicates(int branch)
+{
+    if (!m_state.databaseOpen) {
+        dialogs().inform(QStringLiteral("请打开一个数据库或新建一个数据库再操作。"));
+        return;
+    }
+    if (!m_lastMerge)
+        m_lastMerge = std::make_unique<LastMerge>();
+    // The last merge belongs to the database as it was opened: once it was closed (and perhaps opened again, which
+    // starts a new change log) the merge cannot be undone any more.
+    if (m_lastMerge->undo.valid && (m_lastMerge->databasePath != m_state.databasePath ||
+                                    m_store->changeMark().epoch != m_lastMerge->undo.after.epoch))
+        *m_lastMerge = LastMerge{};
+    delete m_duplicatesWindow;
+    m_duplicatesWindow = new DuplicatesWindow(*this, *m_treeModel, *m_lastMerge, branch, this);
+    connect(m_duplicatesWindow, &DuplicatesWindow::shownPersonRemoved, m_personPages,
+            &PersonPages::forgetRemovedPerson);
+    // Window-modal: the tree and the pages wait while persons are merged, and the database stays open meanwhile.
+    m_duplicatesWindow->open();
+    m_duplicatesWindow->search();
+}
+
+DuplicatesWindow *MainWindow::duplicatesWindow() const
+{
+    return m_duplicatesWindow.data();
 }
 
 void MainWindow::openHelp()

@@ -35,9 +35,11 @@ class RelatedFilesPage;
 class CommandBars;
 class CurrentPerson;
 class DatabaseFlows;
+class DuplicatesWindow;
 class Dialogs;
 class EditSessions;
 class HelpWindow;
+struct LastMerge;
 class MainPage;
 class NewPasswordWindow;
 class PersonPages;
@@ -150,6 +152,10 @@ public:
     void hideToTray();
     void showFromTray();
     void showTodaysReminders();
+    // The window "查找重复人员" over the whole database (branch 0) or the persons under one group; it replaces one
+    // already open. The last merge outlives the window while its database stays open.
+    void findDuplicates(int branch = 0);
+    DuplicatesWindow *duplicatesWindow() const;
     // The help window: where it was last left, or (F1) at the section of the page being shown.
     void openHelp();
     void openPageHelp();
@@ -229,6 +235,8 @@ private:
 
     QPointer<StartChooser> m_chooser;
     QPointer<NewPasswordWindow> m_passwordWindow;
+    QPointer<DuplicatesWindow> m_duplicatesWindow;
+    std::unique_ptr<LastMerge> m_lastMerge;
     HelpWindow *m_helpWindow = nullptr;
 
     QTimer m_layoutTimer;

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -62,6 +63,10 @@ ToolsPage::ToolsPage(QWidget *parent) : MainPage(Page::Tools, QStringLiteral("�
         connect(button, &QRadioButton::clicked, this, [this, i] { choose(Option(i)); });
     }
     row->addStretch(1);
+    m_findDuplicates = named(new QPushButton(QStringLiteral("查找重复人员")), QStringLiteral("查找重复人员按钮"));
+    m_findDuplicates->setToolTip(QStringLiteral("找出数据库中重复录入的人员，并可合并为一个"));
+    connect(m_findDuplicates, &QPushButton::clicked, this, &ToolsPage::findDuplicatesRequested);
+    row->addWidget(m_findDuplicates);
     outer->addWidget(m_frame);
 
     m_stack = new QStackedWidget;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTextBrowser;
@@ -12,7 +13,8 @@ class QGroupBox;
 namespace yw
 {
 
-// Page 10 of the main tab, "工具": five reference tables shown in a browser, and the bulk e-mail editor.
+// Page 10 of the main tab, "工具": five reference tables shown in a browser, the bulk e-mail editor, and the
+// command "查找重复人员" (the window answers findDuplicatesRequested).
 // The page only owns the choice of option and the browser; the mail editor is handed in by the window
 // (setMailPanel) and the window answers the two signals by swapping the trees.
 class ToolsPage : public MainPage
@@ -29,6 +31,7 @@ public:
     QWidget *mailPanel() const { return m_mailPanel; }
     QTextBrowser *browser() const { return m_browser; }
     QRadioButton *option(Option option) const { return m_options[option]; }
+    QPushButton *findDuplicatesButton() const { return m_findDuplicates; }
 
     // Where the copies of the reference pages live (the settings folder).
     void setSettingsFolder(const QString &folder) { m_settingsFolder = folder; }
@@ -49,6 +52,8 @@ Q_SIGNALS:
     void referenceChosen(int option);
     // While in mail mode the mouse went over one of the reference options.
     void referenceOptionHovered();
+    // "查找重复人员" was clicked: the window opens the search over the whole database.
+    void findDuplicatesRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +65,7 @@ private:
     std::array<QRadioButton *, OptionCount> m_options{};
     QStackedWidget *m_stack = nullptr;
     QTextBrowser *m_browser = nullptr;
+    QPushButton *m_findDuplicates = nullptr;
     QWidget *m_mailPanel = nullptr;
     QString m_settingsFolder;
 };

@@ -120,6 +120,13 @@ void TreeEditor::buildMenu()
             Q_EMIT cardExportRequested(choice);
         });
     }
+    add(m_menu, QStringLiteral("查找重复人员"), QStringLiteral("查找重复人员"), [this] {
+        QTreeWidgetItem *current = m_view->currentItem();
+        if (current && !TreeModel::isPlaceholder(current) && TreeModel::isGroupItem(current)) {
+            forgetCopy();
+            Q_EMIT findDuplicatesRequested(TreeModel::numberOf(current));
+        }
+    });
     const QString gender = QStringLiteral("改性别");
     QMenu *genderMenu = submenu(gender);
     add(genderMenu, gender + QStringLiteral("/设为男性"), QStringLiteral("设为男性"),
@@ -169,6 +176,7 @@ void TreeEditor::updateMenuState()
         set(QString::fromUtf8(entry), !cut);
     set(QStringLiteral("-3"), true);
     set(QStringLiteral("改性别"), !cut && person);
+    set(QStringLiteral("查找重复人员"), !cut && current && !person);
     set(QStringLiteral("剪切此项"), !cut, !first);
     set(QStringLiteral("删除此分支"), !cut, !first);
     set(QStringLiteral("取消剪切"), cut);

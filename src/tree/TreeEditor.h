@@ -85,6 +85,8 @@ Q_SIGNALS:
     // "导出vCard名单" and "从vCard/CSV导入": the same choices for contact files.
     void cardExportRequested(int choice);
     void contactsImportRequested(bool asChildren);
+    // "查找重复人员" on a group: the persons under this group are to be searched for duplicates.
+    void findDuplicatesRequested(int groupNumber);
 
 private:
     void buildMenu();
