@@ -452,7 +452,7 @@ struct PersonStore::Private {
         if (!s)
             return false;
         bool plain = true;
-        int rc;
+        int rc = SQLITE_DONE;
         while (plain && (rc = sqlite3_step(s)) == SQLITE_ROW) {
             const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
             const bool hasSql = sqlite3_column_type(s, 1) != SQLITE_NULL;
@@ -460,7 +460,8 @@ struct PersonStore::Private {
             plain = (type == "table" || type == "index") && (!hasSql || isPlainSchemaStatement(sql));
         }
         sqlite3_reset(s);
-        return plain;
+        // A schema that could not be read to its end is not known to be plain.
+        return plain && rc == SQLITE_DONE;
     }
 
     // Invariant 14: the rollback journal, checked by what SQLite answers, since a file another connection keeps in

@@ -27,6 +27,7 @@ std::optional<int> TreeCommands::addItem(int parent, const QString &caption, con
 std::vector<int> TreeCommands::addGroups(int parent, const QStringList &names)
 {
     std::vector<int> numbers;
+    numbers.reserve(size_t(names.size()));
     const int first = m_tree.allocateItemNumber();
     for (int i = 0; i < names.size(); ++i)
         numbers.push_back(first + i);

@@ -233,11 +233,11 @@ AppSettings::AppSettings(const QString &settingsFolder, const QString &runDriveR
 QString AppSettings::settingsFolderFor(const QString &programFolder)
 {
     if (!programFolder.isEmpty() && !isInstalledProgramFolder(programFolder)) {
-        const QString beside = QDir::cleanPath(programFolder + QLatin1Char('/') + SettingsSubfolder);
+        QString beside = QDir::cleanPath(programFolder + QLatin1Char('/') + SettingsSubfolder);
         if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
             return beside;
     }
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(perUser);
     return perUser;
 }
