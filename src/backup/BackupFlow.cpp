@@ -179,7 +179,9 @@ QString BackupFlow::restoreFolderFor(const backup::Manifest &manifest, const QSt
                                      const QString &lastDatabaseFolder)
 {
     auto folderOk = [](const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); };
-    auto withSlash = [](const QString &path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); };
+    auto withSlash = [](const QString &path) {
+        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    };
     // Where the database lay when it was backed up; for an older archive, the folder holding the backup folder it
     // lies in; then the folder of the last database used; the archive's own folder at the least.
     if (folderOk(manifest.databaseFolder))

@@ -25,18 +25,7 @@ bool isBirthday(FieldId field)
 
 bool sameValue(FieldId field, const QVariant &a, const QVariant &b)
 {
-    switch (field.spec().type) {
-    case FieldType::Text:
-    case FieldType::Memo:
-        return a.toString() == b.toString();
-    case FieldType::Bytes:
-        return a.toByteArray() == b.toByteArray();
-    case FieldType::Integer:
-        return a.toLongLong() == b.toLongLong();
-    case FieldType::Logical:
-        return a.toBool() == b.toBool();
-    }
-    return false;
+    return PersonRecord::sameValue(field.spec().type, a, b);
 }
 
 // Distinct entries of the texts in order. The first non-empty text is kept as it is stored when nothing is added to

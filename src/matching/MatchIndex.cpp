@@ -30,22 +30,6 @@ bool isEmptyValue(FieldType type, const QVariant &value)
     return false;
 }
 
-bool sameValue(FieldType type, const QVariant &a, const QVariant &b)
-{
-    switch (type) {
-    case FieldType::Text:
-    case FieldType::Memo:
-        return a.toString() == b.toString();
-    case FieldType::Bytes:
-        return a.toByteArray() == b.toByteArray();
-    case FieldType::Integer:
-        return a.toLongLong() == b.toLongLong();
-    case FieldType::Logical:
-        return a.toBool() == b.toBool();
-    }
-    return false;
-}
-
 } // namespace
 
 const std::vector<FieldId> &MatchIndex::contentFields()
@@ -210,7 +194,7 @@ std::vector<FieldChange> MatchIndex::differences(const PersonRecord &stored, con
     for (FieldId field : fields) {
         const FieldType type = field.spec().type;
         const QVariant &value = incoming.record.value(field);
-        if (isEmptyValue(type, value) || sameValue(type, stored.value(field), value))
+        if (isEmptyValue(type, value) || PersonRecord::sameValue(type, stored.value(field), value))
             continue;
         changes.push_back({field, stored.value(field), value});
     }

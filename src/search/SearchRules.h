@@ -138,7 +138,7 @@ private:
     const QString m_storePath;
     LiveDirectory &m_live;
     RecordMatcher m_matcher;
-    QString m_pinyin; // the keyword as pinyin for the name scope ("zs" finds 张三); empty when it is none
+    QString m_pinyin;         // the keyword as pinyin for the name scope ("zs" finds 张三); empty when it is none
     QStringList m_ownColumns; // what the scope reads beyond the directory's columns
     std::vector<Hit> m_hits;
     QList<ResultRow> m_rows;

@@ -70,6 +70,22 @@ PersonRecord PersonRecord::rootRecord()
     return r;
 }
 
+bool PersonRecord::sameValue(FieldType type, const QVariant &a, const QVariant &b)
+{
+    switch (type) {
+    case FieldType::Integer:
+        return a.toLongLong() == b.toLongLong();
+    case FieldType::Logical:
+        return a.toBool() == b.toBool();
+    case FieldType::Bytes:
+        return a.toByteArray() == b.toByteArray();
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return a.toString() == b.toString();
+}
+
 QVariant PersonRecord::value(const QString &fieldName) const
 {
     const int i = indexOf(fieldName);

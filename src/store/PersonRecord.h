@@ -71,6 +71,9 @@ public:
     static std::span<const FieldSpec> schema();
     static int indexOf(const QString &fieldName); // -1 when there is no such field
     static QVariant emptyValue(FieldType type);   // "", 0, false or an empty byte block; never null
+    // Whether two values of a field of this type are the same: texts exactly (case-sensitive), integers and logicals
+    // by value, byte blocks by length and bytes.
+    static bool sameValue(FieldType type, const QVariant &a, const QVariant &b);
 
     PersonRecord(); // every field empty
     // The record a new file starts with: "我", number 1, top-level position 1, gender "男".

@@ -91,18 +91,7 @@ void PersonValues::discardEdited(const QStringList &fields)
 
 bool PersonValues::sameValue(const QString &field, const QVariant &a, const QVariant &b)
 {
-    switch (typeOf(field)) {
-    case FieldType::Integer:
-        return a.toLongLong() == b.toLongLong();
-    case FieldType::Logical:
-        return a.toBool() == b.toBool();
-    case FieldType::Bytes:
-        return a.toByteArray() == b.toByteArray();
-    case FieldType::Text:
-    case FieldType::Memo:
-        break;
-    }
-    return a.toString() == b.toString();
+    return PersonRecord::sameValue(typeOf(field), a, b);
 }
 
 FieldChanges PersonValues::changes(const QStringList &fields) const
