@@ -409,6 +409,7 @@ UndoStatus PersonMerge::undo(const MergeUndo &undo)
         if (!findFirst(number) || !m_store.write(F::顶层位置号, position))
             return UndoStatus::Failed;
     std::vector<std::pair<QString, QVariant>> values;
+    values.reserve(PersonRecord::FieldCount);
     for (int i = 0; i < PersonRecord::FieldCount; ++i)
         values.emplace_back(FieldId{i}.name(), undo.survivorBefore.value(i));
     if (!findFirst(undo.survivor) || !m_store.write(values))

@@ -67,7 +67,8 @@ void ContactSelectors::buildMenus()
             QAction *item = menu->addAction(field);
             item->setObjectName(name + u'/' + field);
             item->setProperty(ItemField, field);
-            connect(item, &QAction::triggered, this, [this, name, item] { choose(name, item); });
+            // A structured binding is captured by a copy of its own (not every compiler captures bindings).
+            connect(item, &QAction::triggered, this, [this, menuName = name, item] { choose(menuName, item); });
         }
         m_menus.insert(name, menu);
     }
