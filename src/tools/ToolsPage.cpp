@@ -52,7 +52,9 @@ ToolsPage::ToolsPage(QWidget *parent) : MainPage(Page::Tools, QStringLiteral("�
 {
     auto *outer = new QVBoxLayout(this);
     m_frame = named(new QGroupBox, QStringLiteral("工具选项外形框"));
-    auto *row = new QHBoxLayout(m_frame);
+    auto *rows = new QVBoxLayout(m_frame);
+    auto *row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(named(new QLabel(QStringLiteral("请点选一项：")), QStringLiteral("工具选项标签")));
     for (int i = 0; i < OptionCount; ++i) {
         auto *button = named(new QRadioButton(QString::fromUtf16(OptionTexts[i].caption)),
@@ -63,10 +65,16 @@ ToolsPage::ToolsPage(QWidget *parent) : MainPage(Page::Tools, QStringLiteral("�
         connect(button, &QRadioButton::clicked, this, [this, i] { choose(Option(i)); });
     }
     row->addStretch(1);
+    // The commands that work on the database sit on a row of their own, so that the options keep their captions
+    // whole on a small screen.
+    auto *commands = new QHBoxLayout;
+    rows->addLayout(commands);
+    commands->addWidget(named(new QLabel(QStringLiteral("整理数据：")), QStringLiteral("整理数据标签")));
     m_findDuplicates = named(new QPushButton(QStringLiteral("查找重复人员")), QStringLiteral("查找重复人员按钮"));
     m_findDuplicates->setToolTip(QStringLiteral("找出数据库中重复录入的人员，并可合并为一个"));
     connect(m_findDuplicates, &QPushButton::clicked, this, &ToolsPage::findDuplicatesRequested);
-    row->addWidget(m_findDuplicates);
+    commands->addWidget(m_findDuplicates);
+    commands->addStretch(1);
     outer->addWidget(m_frame);
 
     m_stack = new QStackedWidget;
