@@ -164,6 +164,20 @@ TEST_F(SearchGui, ListsEveryPathAndGoesToTheChosenOne)
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 
+TEST_F(SearchGui, PinyinFindsNamesTypedAsLetters)
+{
+    openNetwork();
+    for (const char *typed : {"ls", "lisi", "LiS"}) {
+        search(typed);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(column(3), QStringList({"我/亲人/表亲/李四", "我/张三/李四"})) << typed;
+    }
+    // The same letters in another scope are only letters.
+    search("ls", "搜一般信息单选框");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(results()->topLevelItemCount(), 0);
+}
+
 TEST_F(SearchGui, ASearchWithoutHitsSaysSoInTheResultArea)
 {
     openNetwork();
