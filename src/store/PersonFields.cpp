@@ -7,17 +7,16 @@ namespace yw
 
 std::vector<QVariant> PersonFields::read(int itemNumber, std::initializer_list<FieldId> fields)
 {
-    // A record that has gone reads as empty: the find leaves the store past the last record.
-    m_store.findRecord(itemNumber);
-    std::vector<QVariant> values;
-    values.reserve(fields.size());
+    QStringList names;
+    names.reserve(qsizetype(fields.size()));
     for (FieldId field : fields)
-        values.push_back(m_store.read(field));
-    return values;
+        names << field.name();
+    return read(itemNumber, names);
 }
 
 std::vector<QVariant> PersonFields::read(int itemNumber, const QStringList &fields)
 {
+    // A record that has gone reads as empty: the find leaves the store past the last record.
     m_store.findRecord(itemNumber);
     std::vector<QVariant> values;
     values.reserve(size_t(fields.size()));

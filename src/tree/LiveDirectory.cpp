@@ -112,12 +112,14 @@ void LiveDirectory::put(const ScanRow &row, int at, bool replace)
     if (replace) {
         m_directory.replace(at, std::move(item));
         m_names[size_t(at)] = row.text(5);
-        m_keys[size_t(at)] = {};
+        if (!m_keys.empty())
+            m_keys[size_t(at)] = {};
     } else {
         m_directory.insert(at, std::move(item));
         m_rowIds.insert(m_rowIds.begin() + at, row.rowId());
         m_names.insert(m_names.begin() + at, row.text(5));
-        m_keys.insert(m_keys.begin() + at, Keys{});
+        if (!m_keys.empty())
+            m_keys.insert(m_keys.begin() + at, Keys{});
     }
 }
 
@@ -126,7 +128,8 @@ void LiveDirectory::dropAt(int index)
     m_directory.remove(index);
     m_rowIds.erase(m_rowIds.begin() + index);
     m_names.erase(m_names.begin() + index);
-    m_keys.erase(m_keys.begin() + index);
+    if (!m_keys.empty())
+        m_keys.erase(m_keys.begin() + index);
 }
 
 bool LiveDirectory::reloadPiece(const PersonStore &store)
@@ -138,7 +141,6 @@ bool LiveDirectory::reloadPiece(const PersonStore &store)
         m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
         m_rowIds.push_back(row.rowId());
         m_names.push_back(row.text(5));
-        m_keys.emplace_back();
         return true;
     });
     if (ok && read < ReloadPiece)
@@ -174,6 +176,11 @@ bool LiveDirectory::rereadPiece(const PersonStore &store)
 
 LiveDirectory::Keys &LiveDirectory::keysAt(int index)
 {
+    // The keys take room only once a pinyin search asked for them; a directory never searched that way has none.
+    if (m_keys.size() != m_names.size()) {
+        m_keys.clear();
+        m_keys.resize(m_names.size());
+    }
     Keys &keys = m_keys[size_t(index)];
     if (!keys.made) {
         keys.caption = pinyin::makeKey(m_directory.at(index).caption);

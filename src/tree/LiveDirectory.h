@@ -56,7 +56,7 @@ private:
         pinyin::PinyinKey caption;
         pinyin::PinyinKey name;
     };
-    std::vector<Keys> m_keys;
+    std::vector<Keys> m_keys; // empty until the first key is asked for, then one per row
     Keys &keysAt(int index);
     PersonStore::ChangeMark m_mark;
     bool m_loaded = false;
