@@ -33,8 +33,10 @@
 #include "search/SearchPage.h"
 #include "store/PersonStore.h"
 #include "tools/ToolsPage.h"
+#include "tree/LiveDirectory.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
+#include "tree/TreeFilterBox.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 #include "workspace/CurrentPerson.h"
@@ -49,6 +51,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -105,7 +108,8 @@ RelationTreeWidget *makeTree(RelationTreeWidget::TreeId id)
 } // namespace
 
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
-    : QMainWindow(parent), m_env(environment), m_store(std::make_unique<PersonStore>())
+    : QMainWindow(parent), m_env(environment), m_store(std::make_unique<PersonStore>()),
+      m_directory(std::make_unique<LiveDirectory>())
 {
     initResources();
     setObjectName(QStringLiteral("主窗口"));
@@ -141,7 +145,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_exportPage->attach(*this, *m_treeModel, *m_treeEditor);
     new ContactsExchange(*this, *m_treeModel, *m_treeEditor, *m_exportPage, this);
     connect(m_treeEditor, &TreeEditor::findDuplicatesRequested, this, &MainWindow::findDuplicates);
-    m_searchPage->attach(*this);
+    m_searchPage->attach(*this, *m_directory);
     m_reminders = new Reminders(*this, this);
     connect(events, &EventsPage::currentListChanged, m_reminders, &Reminders::refresh);
     // A birthday (or a name the reminder rows show) saved on a page counts at once, not at the next scan.
@@ -213,6 +217,17 @@ QWidget *MainWindow::buildCentralArea()
     connect(m_secondaryTree, &RelationTreeWidget::mouseHovered, this,
             [this] { setStatusText(0, QStringLiteral(" 右击人际树项目，可选择单个或批量添加相应人员的电子邮箱。")); });
     m_secondaryTree->hide();
+    auto *filterHint = new QLabel;
+    filterHint->setWordWrap(true);
+    m_treeFilter = new TreeFilterBox(*this, *m_treeModel, *m_directory, filterHint);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setObjectName(QStringLiteral("筛选快捷键"));
+    connect(find, &QShortcut::activated, this, [this] {
+        if (m_mainTree->isVisible())
+            m_treeFilter->takeFocus();
+    });
+    trees->addWidget(m_treeFilter);
+    trees->addWidget(filterHint);
     trees->addWidget(m_mainTree);
     trees->addWidget(m_secondaryTree);
     layout->addWidget(m_treeArea);
@@ -394,12 +409,16 @@ SearchPage *MainWindow::searchPage() const
 void MainWindow::showMainTree()
 {
     m_secondaryTree->hide();
+    m_treeFilter->show();
     m_mainTree->show();
     setStatusText(0, m_currentPerson->pathText());
 }
 
 void MainWindow::showSecondaryTree()
 {
+    // The mail panel's tree is a copy of the whole main tree, never of a filtered one.
+    m_treeFilter->clearFilter();
+    m_treeFilter->hide();
     m_secondaryTree->show();
     m_treeModel->copyMainTreeToSecondary();
     m_mainTree->hide();

@@ -53,6 +53,8 @@ class StartChooser;
 class TabSwitchGuard;
 class TrayIcon;
 class TreeEditor;
+class TreeFilterBox;
+class LiveDirectory;
 class TreeModel;
 
 // The main window "我的缘网簿 V<version>": the relationship trees on the left, the main tab with its twelve pages on
@@ -81,6 +83,7 @@ public:
     void purgeRelatedFiles();
 
     RelationTreeWidget *mainTree() const override { return m_mainTree; }
+    TreeFilterBox *treeFilter() const { return m_treeFilter; }
     RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
     TreeModel *treeModel() const { return m_treeModel; }
     TreeEditor *treeEditor() const { return m_treeEditor; }
@@ -208,6 +211,9 @@ private:
     QWidget *m_treeArea = nullptr;
     RelationTreeWidget *m_mainTree = nullptr;
     RelationTreeWidget *m_secondaryTree = nullptr;
+    TreeFilterBox *m_treeFilter = nullptr;
+    // The tree fields and names of every record in memory, shared by the search and the filter box.
+    std::unique_ptr<LiveDirectory> m_directory;
     ToolsPage *m_toolsPage = nullptr;
     TreeModel *m_treeModel = nullptr;
     TreeEditor *m_treeEditor = nullptr;

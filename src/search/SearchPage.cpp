@@ -156,9 +156,10 @@ SearchPage::SearchPage(QWidget *parent) : MainPage(Page::Search, QStringLiteral(
 
 SearchPage::~SearchPage() = default;
 
-void SearchPage::attach(Workspace &window)
+void SearchPage::attach(Workspace &window, LiveDirectory &directory)
 {
     m_window = &window;
+    m_directory = &directory;
 }
 
 SearchScope SearchPage::scope() const
@@ -198,7 +199,7 @@ void SearchPage::start()
         return;
     }
     clearResults();
-    m_run = std::make_unique<search::Runner>(m_window->store(), m_directory, scope(),
+    m_run = std::make_unique<search::Runner>(m_window->store(), *m_directory, scope(),
                                              search::keyword(m_keyword->text()), m_window->clock().now().date());
     m_longestSlice = 0;
     m_waitCursor = std::make_unique<WaitCursor>();
@@ -220,7 +221,8 @@ void SearchPage::stop()
 void SearchPage::databaseClosed()
 {
     stop();
-    m_directory.clear();
+    if (m_directory)
+        m_directory->clear();
 }
 
 void SearchPage::runSlice()

@@ -35,8 +35,8 @@ public:
     explicit SearchPage(QWidget *parent = nullptr);
     ~SearchPage() override;
 
-    // Joins the workspace. Done once.
-    void attach(Workspace &window);
+    // Joins the workspace and the directory of the tree's records that the search keeps up to date. Done once.
+    void attach(Workspace &window, LiveDirectory &directory);
 
     // The button "搜索"/"停止" as a click runs it.
     void searchOrStop();
@@ -73,7 +73,7 @@ private:
     QLabel *m_nothingFound = nullptr;
     QTimer *m_slices = nullptr;
     // Kept from one search to the next and brought up to date by each, so that a search reads only what changed.
-    LiveDirectory m_directory;
+    LiveDirectory *m_directory = nullptr;
     std::unique_ptr<search::Runner> m_run;
     std::unique_ptr<WaitCursor> m_waitCursor;
     qint64 m_longestSlice = 0;

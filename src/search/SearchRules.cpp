@@ -306,6 +306,12 @@ Runner::Runner(const PersonStore &store, LiveDirectory &directory, SearchScope s
         m_pinyin = pinyin::normalizeTyped(keyword);
 }
 
+Runner::~Runner()
+{
+    if (m_holding)
+        m_live.release();
+}
+
 bool Runner::soundsLike(int index)
 {
     return !m_pinyin.isEmpty() &&
@@ -384,6 +390,10 @@ bool Runner::proceed(const QDeadlineTimer &deadline)
             if (m_live.update(m_store, deadline, &ok)) {
                 m_phase = !ok ? Phase::Done : m_ownColumns.isEmpty() ? Phase::Test : Phase::Scan;
                 m_failed = !ok;
+                if (ok && !m_holding) {
+                    m_live.hold();
+                    m_holding = true;
+                }
                 m_lastRowId = std::numeric_limits<qint64>::min();
             }
             break;
@@ -422,6 +432,10 @@ bool Runner::proceed(const QDeadlineTimer &deadline)
         }
         if (deadline.hasExpired())
             break;
+    }
+    if (m_phase == Phase::Done && m_holding) {
+        m_live.release();
+        m_holding = false;
     }
     return m_phase != Phase::Done;
 }

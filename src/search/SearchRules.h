@@ -101,12 +101,16 @@ QList<ResultRow> rowsOf(const ItemDirectory &directory, const Hit &hit);
 // between them: the directory brought up to date, then the records tested (the names in the directory itself, the
 // other scopes' columns read from the store in pieces of a few hundred), then the paths of the hits, then their
 // rows. Nothing of the store is held open between pieces; a record changed between pieces is read as it is then.
-// The directory is the caller's, kept from one search to the next; it must not be touched while a search runs.
+// The directory is the caller's, kept from one search to the next; once brought up to date the search holds it
+// until it ends, so that other readers leave its rows where they are.
 class Runner
 {
 public:
     Runner(const PersonStore &store, LiveDirectory &directory, SearchScope scope, const QString &keyword,
            const QDate &today);
+    ~Runner();
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
 
     // Whether a search can run over the store: it is open.
     static bool canSearch(const PersonStore &store);
@@ -146,6 +150,7 @@ private:
     qint64 m_lastRowId = 0;
     size_t m_next = 0;
     bool m_failed = false;
+    bool m_holding = false; // the directory is held
 };
 
 } // namespace search

@@ -26,6 +26,7 @@ void LiveDirectory::clear()
     m_rowIds.clear();
     m_names.clear();
     m_keys.clear();
+    m_keysMadeUpTo = 0;
     m_mark = {};
     m_loaded = false;
     m_stage = Stage::Idle;
@@ -68,6 +69,7 @@ bool LiveDirectory::startUpdate(const PersonStore &store)
     m_rowIds.clear();
     m_names.clear();
     m_keys.clear();
+    m_keysMadeUpTo = 0;
     m_loaded = false;
     m_lastRowId = std::numeric_limits<qint64>::min();
     m_stage = Stage::Reload;
@@ -108,6 +110,7 @@ bool LiveDirectory::update(const PersonStore &store, const QDeadlineTimer &deadl
 
 void LiveDirectory::put(const ScanRow &row, int at, bool replace)
 {
+    m_keysMadeUpTo = std::min(m_keysMadeUpTo, size_t(at));
     ItemDirectory::Item item{row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)};
     if (replace) {
         m_directory.replace(at, std::move(item));
@@ -125,6 +128,7 @@ void LiveDirectory::put(const ScanRow &row, int at, bool replace)
 
 void LiveDirectory::dropAt(int index)
 {
+    m_keysMadeUpTo = std::min(m_keysMadeUpTo, size_t(index));
     m_directory.remove(index);
     m_rowIds.erase(m_rowIds.begin() + index);
     m_names.erase(m_names.begin() + index);
@@ -188,6 +192,24 @@ LiveDirectory::Keys &LiveDirectory::keysAt(int index)
         keys.made = true;
     }
     return keys;
+}
+
+bool LiveDirectory::makeKeys(const QDeadlineTimer &deadline)
+{
+    if (m_keysMadeUpTo > m_names.size())
+        m_keysMadeUpTo = 0;
+    int sinceCheck = 0;
+    for (; m_keysMadeUpTo < m_names.size(); ++m_keysMadeUpTo) {
+        keysAt(int(m_keysMadeUpTo));
+        if (++sinceCheck == 64) {
+            sinceCheck = 0;
+            if (deadline.hasExpired()) {
+                ++m_keysMadeUpTo;
+                return m_keysMadeUpTo == m_names.size();
+            }
+        }
+    }
+    return true;
 }
 
 const pinyin::PinyinKey &LiveDirectory::captionKey(int index)

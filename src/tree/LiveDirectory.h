@@ -33,6 +33,14 @@ public:
     // asked for and kept until the row changes; nothing of them is stored in the file.
     const pinyin::PinyinKey &captionKey(int index);
     const pinyin::PinyinKey &nameKey(int index);
+    // Makes the keys of the rows that have none yet until the deadline has passed; true once every row has them.
+    bool makeKeys(const QDeadlineTimer &deadline);
+
+    // A reader that keeps row indexes across visits of the event loop (a search under way) holds the directory;
+    // meanwhile others read it as it is and leave the update to the holder.
+    void hold() { ++m_holds; }
+    void release() { --m_holds; }
+    bool isHeld() const { return m_holds > 0; }
     qint64 rowId(int index) const { return m_rowIds[size_t(index)]; }
     // The index of the row at or after the row id, size() when none; row ids are in record order.
     int lowerBound(qint64 rowId) const;
@@ -56,7 +64,9 @@ private:
         pinyin::PinyinKey caption;
         pinyin::PinyinKey name;
     };
-    std::vector<Keys> m_keys; // empty until the first key is asked for, then one per row
+    std::vector<Keys> m_keys;  // empty until the first key is asked for, then one per row
+    size_t m_keysMadeUpTo = 0; // rows before this have keys, unless a row changed since
+    int m_holds = 0;
     Keys &keysAt(int index);
     PersonStore::ChangeMark m_mark;
     bool m_loaded = false;

@@ -126,6 +126,7 @@ void TreeModel::clear()
     m_main->clear();
     if (m_secondary)
         m_secondary->clear();
+    Q_EMIT cleared();
 }
 
 void TreeModel::buildTree()

@@ -98,6 +98,10 @@ public:
 
     QTimer *expansionTimer() { return &m_expansionTimer; }
 
+Q_SIGNALS:
+    // The main tree was emptied (a file closed, or the tree about to be built again).
+    void cleared();
+
 private:
     void onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item);
     void onItemCollapsed(QTreeWidgetItem *item);
