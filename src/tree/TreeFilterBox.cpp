@@ -174,21 +174,27 @@ void TreeFilterBox::applyText(const QString &text)
     QSet<QTreeWidgetItem *> opened; // items a path goes through: shown expanded
     QList<QTreeWidgetItem *> hits;
     for (const QList<int> &path : result.paths) {
+        // Only a path the tree holds to its end is shown.
+        QList<QTreeWidgetItem *> way;
         QTreeWidgetItem *parent = nullptr;
         for (int step = 0; step < path.size(); ++step) {
             QTreeWidgetItem *item = finder.find(parent, path[step]);
             if (!item)
                 break;
-            keep.insert(item);
-            if (step == path.size() - 1) {
-                hits.append(item);
+            way.append(item);
+            if (step == path.size() - 1)
                 break;
-            }
             if (TreeModel::stateOf(item) == TreeModel::ChildrenPending)
                 m_model.loadChildren(tree, item);
-            opened.insert(item);
             parent = item;
         }
+        if (way.size() != path.size())
+            continue;
+        for (QTreeWidgetItem *item : std::as_const(way))
+            keep.insert(item);
+        for (int i = 0; i + 1 < way.size(); ++i)
+            opened.insert(way[i]);
+        hits.append(way.last());
     }
 
     // Everything beside the kept items is hidden: the other top-level items and the other children of every item
@@ -230,8 +236,8 @@ void TreeFilterBox::applyText(const QString &text)
     m_found = result.found;
     if (m_found == 0)
         showHint(QStringLiteral("没有符合的项目。"));
-    else if (m_found > m_shown)
-        showHint(QStringLiteral("共%1项，只显示前%2项，请再多输入几个字。").arg(m_found).arg(m_shown));
+    else if (m_found > int(result.paths.size()))
+        showHint(QStringLiteral("共%1项，只显示前%2项，请再多输入几个字。").arg(m_found).arg(result.paths.size()));
     else
         showHint(QString());
     if (QTreeWidgetItem *first = firstHit())

@@ -515,6 +515,15 @@ int main(int argc, char *argv[])
         waitFor([&] { return !search->isRunning(); });
         settle();
         ok &= save(w.grab(), out, QStringLiteral("search"));
+        // The filter box over the tree, with pinyin initials typed; the tree first shows the persons added above.
+        w.treeModel()->buildTree();
+        auto *filter = w.findChild<QLineEdit *>(QStringLiteral("树筛选框"));
+        filter->setFocus();
+        filter->setText(QStringLiteral("zx"));
+        settle();
+        ok &= save(w.grab(), out, QStringLiteral("tree-filter"));
+        filter->clear();
+        settle();
     }
 
     // The bulk-mail editor with a few recipients, the bulk letter and an attachment, and the account window.
