@@ -12,6 +12,7 @@
 #include "tree/ChildList.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
+#include "tree/TreeFilterBox.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStore.h"
 #include "workspace/AppSettings.h"
@@ -249,6 +250,58 @@ void BM_DeleteBranchOfTenThousand_Floor(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
+// One keystroke in the filter box: a user typing a name in pinyin letter by letter, each text matched against
+// every caption and name of the file, the paths of up to 500 hits opened, the rest of the tree hidden, and the
+// tree laid out again. The pinyin keys are made before timing, as they are after opening.
+void BM_FilterKeystroke(benchmark::State &state)
+{
+    Window w;
+    if (!w.open(bench::referenceDatabase(Shape)))
+        return state.SkipWithError("open failed");
+    TreeFilterBox *box = w.window->treeFilter();
+    const QStringList typed = {QStringLiteral("z"),       QStringLiteral("zh"),     QStringLiteral("zha"),
+                               QStringLiteral("zhang"),   QStringLiteral("zhangw"), QStringLiteral("zhangwe"),
+                               QStringLiteral("zhangwei")};
+    box->setText(typed.last());
+    QCoreApplication::processEvents();
+    int next = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        box->setText(typed[next]);
+        QCoreApplication::processEvents();
+        shown += box->shownCount();
+        next = (next + 1) % int(typed.size());
+        if (next == 0) {
+            state.PauseTiming();
+            box->clearFilter();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["shown"] = double(shown) / double(state.iterations());
+}
+
+// The same texts as plain substrings of every name held in memory: the least any filter does.
+void BM_FilterKeystroke_Floor(benchmark::State &state)
+{
+    Plain plain(bench::referenceDatabase(Shape));
+    std::vector<QString> names;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(plain.db, "SELECT \"项目名称\" FROM \"缘网簿\" ORDER BY rowid", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        names.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))));
+    sqlite3_finalize(s);
+    const QStringList typed = {QStringLiteral("张"), QStringLiteral("张伟")};
+    int next = 0;
+    for (auto _ : state) {
+        int hits = 0;
+        for (const QString &name : names)
+            hits += name.contains(typed[next]) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+        next = (next + 1) % int(typed.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndBuildTree)->Unit(benchmark::kMillisecond);
@@ -259,6 +312,8 @@ BENCHMARK(BM_RenameUnderFiftyParents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenameUnderFiftyParents_Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteBranchOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteBranchOfTenThousand_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystroke_Floor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -183,6 +183,9 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 MainWindow::~MainWindow()
 {
     m_layoutTimer.stop();
+    // Items the filter box took out of the tree go back into it, so that they go with it.
+    if (m_treeFilter)
+        m_treeFilter->clearFilter();
     // The chooser tells this window when it goes; it must go while the window is still whole, not among the
     // children QWidget deletes after this destructor.
     delete m_chooser;

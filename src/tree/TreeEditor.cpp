@@ -194,6 +194,8 @@ void TreeEditor::updateMenuState()
 void TreeEditor::openMenu(QTreeWidgetItem *item, const QPoint &globalPos)
 {
     m_model.showPerson(item);
+    // Every command of the menu acts on the whole tree: a filtered one is shown whole again first.
+    m_model.prepareForChange();
     if (m_editKind != EditKind::None) {
         m_view->setCurrentItem(m_editItem);
         return;

@@ -5,6 +5,7 @@
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppState.h"
+#include "workspace/CurrentPerson.h"
 #include "workspace/Workspace.h"
 
 #include <QHash>
@@ -15,40 +16,6 @@
 
 namespace yw
 {
-
-namespace
-{
-
-// The children of one item (or the top-level items) by item number, made as a path first passes through it.
-class ChildFinder
-{
-public:
-    explicit ChildFinder(QTreeWidget *tree) : m_tree(tree) {}
-
-    QTreeWidgetItem *find(QTreeWidgetItem *parent, int number)
-    {
-        auto it = m_byParent.find(parent);
-        if (it == m_byParent.end()) {
-            QHash<int, QTreeWidgetItem *> children;
-            const int count = parent ? parent->childCount() : m_tree->topLevelItemCount();
-            children.reserve(count);
-            // The first instance under a parent is the one shown, as when a path is revealed.
-            for (int i = count - 1; i >= 0; --i) {
-                QTreeWidgetItem *child = parent ? parent->child(i) : m_tree->topLevelItem(i);
-                if (!TreeModel::isPlaceholder(child))
-                    children.insert(TreeModel::numberOf(child), child);
-            }
-            it = m_byParent.insert(parent, children);
-        }
-        return it->value(number);
-    }
-
-private:
-    QTreeWidget *m_tree;
-    QHash<QTreeWidgetItem *, QHash<int, QTreeWidgetItem *>> m_byParent;
-};
-
-} // namespace
 
 TreeFilterBox::TreeFilterBox(Workspace &window, TreeModel &model, LiveDirectory &directory, QLabel *hint,
                              QWidget *parent)
@@ -66,20 +33,18 @@ TreeFilterBox::TreeFilterBox(Workspace &window, TreeModel &model, LiveDirectory 
         m_hint->hide();
     }
     connect(this, &QLineEdit::textChanged, this, &TreeFilterBox::applyText);
+    connect(&m_model, &TreeModel::aboutToChangeItems, this, &TreeFilterBox::clearFilter);
     connect(&m_model, &TreeModel::cleared, this, &TreeFilterBox::forget);
     m_model.mainTree()->installEventFilter(this);
 }
 
 QTreeWidgetItem *TreeFilterBox::firstHit() const
 {
-    // The hits in display order: the first one the walk of the shown items meets.
-    QSet<QTreeWidgetItem *> hits;
-    for (const QPersistentModelIndex &index : m_hits)
-        if (QTreeWidgetItem *item = m_model.mainTree()->itemAtIndex(index))
-            hits.insert(item);
-    if (hits.isEmpty())
+    // The hits in display order: the first one a walk of the tree meets (only kept items are in it).
+    if (m_hits.isEmpty())
         return nullptr;
-    for (QTreeWidgetItemIterator it(m_model.mainTree(), QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+    const QSet<QTreeWidgetItem *> hits(m_hits.cbegin(), m_hits.cend());
+    for (QTreeWidgetItemIterator it(m_model.mainTree()); *it; ++it) {
         if (hits.contains(*it))
             return *it;
     }
@@ -150,6 +115,54 @@ bool TreeFilterBox::eventFilter(QObject *watched, QEvent *event)
     return QLineEdit::eventFilter(watched, event);
 }
 
+QList<QTreeWidgetItem *> TreeFilterBox::fullChildren(QTreeWidgetItem *parent) const
+{
+    const auto kept = m_kept.constFind(parent);
+    if (kept != m_kept.cend())
+        return *kept;
+    QList<QTreeWidgetItem *> children;
+    children.reserve(parent->childCount());
+    for (int i = 0; i < parent->childCount(); ++i)
+        children.append(parent->child(i));
+    return children;
+}
+
+void TreeFilterBox::setChildren(QTreeWidgetItem *parent, const QList<QTreeWidgetItem *> &wanted)
+{
+    if (!m_kept.contains(parent))
+        m_kept.insert(parent, fullChildren(parent));
+    const QSet<QTreeWidgetItem *> stay(wanted.cbegin(), wanted.cend());
+    int leaving = 0;
+    for (int i = 0; i < parent->childCount(); ++i)
+        leaving += stay.contains(parent->child(i)) ? 0 : 1;
+    if (leaving > 32) {
+        // Many go: all of them out in one change, the wanted ones back in another.
+        parent->takeChildren();
+        parent->addChildren(wanted);
+        return;
+    }
+    for (int i = parent->childCount() - 1; i >= 0 && leaving > 0; --i) {
+        if (!stay.contains(parent->child(i))) {
+            parent->takeChild(i);
+            --leaving;
+        }
+    }
+    // The items still there are in the wanted order already: the missing ones go in between, a run at a time.
+    int at = 0;
+    for (int i = 0; i < wanted.size();) {
+        if (at < parent->childCount() && parent->child(at) == wanted[i]) {
+            ++at;
+            ++i;
+            continue;
+        }
+        QList<QTreeWidgetItem *> run;
+        while (i < wanted.size() && !(at < parent->childCount() && parent->child(at) == wanted[i]))
+            run.append(wanted[i++]);
+        parent->insertChildren(at, run);
+        at += int(run.size());
+    }
+}
+
 void TreeFilterBox::applyText(const QString &text)
 {
     if (text.trimmed().isEmpty()) {
@@ -167,71 +180,77 @@ void TreeFilterBox::applyText(const QString &text)
     begin();
     RelationTreeWidget *tree = m_model.mainTree();
     FrozenTree frozen(tree);
+    QTreeWidgetItem *root = tree->invisibleRootItem();
 
-    // The items on the paths to the hits, loading children where a path goes through an item not opened yet.
-    ChildFinder finder(tree);
+    // The items on the paths to the hits, through every item's whole child list (taken out or not), loading the
+    // children of an item not opened yet. Only a path the tree holds to its end is shown.
+    QHash<QTreeWidgetItem *, QHash<int, QTreeWidgetItem *>> byNumber;
+    const auto childNumbered = [&](QTreeWidgetItem *parent, int number) -> QTreeWidgetItem * {
+        auto it = byNumber.find(parent);
+        if (it == byNumber.end()) {
+            QHash<int, QTreeWidgetItem *> children;
+            const QList<QTreeWidgetItem *> all = fullChildren(parent);
+            children.reserve(all.size());
+            // The first instance under a parent is the one shown, as when a path is revealed.
+            for (auto c = all.crbegin(); c != all.crend(); ++c) {
+                if (!TreeModel::isPlaceholder(*c))
+                    children.insert(TreeModel::numberOf(*c), *c);
+            }
+            it = byNumber.insert(parent, children);
+        }
+        return it->value(number);
+    };
     QSet<QTreeWidgetItem *> keep;
-    QSet<QTreeWidgetItem *> opened; // items a path goes through: shown expanded
+    QList<QTreeWidgetItem *> opened; // items a path goes through, each once, parents before children
+    QSet<QTreeWidgetItem *> isOpened;
     QList<QTreeWidgetItem *> hits;
     for (const QList<int> &path : result.paths) {
-        // Only a path the tree holds to its end is shown.
         QList<QTreeWidgetItem *> way;
-        QTreeWidgetItem *parent = nullptr;
+        QTreeWidgetItem *parent = root;
         for (int step = 0; step < path.size(); ++step) {
-            QTreeWidgetItem *item = finder.find(parent, path[step]);
+            QTreeWidgetItem *item = childNumbered(parent, path[step]);
             if (!item)
                 break;
             way.append(item);
             if (step == path.size() - 1)
                 break;
-            if (TreeModel::stateOf(item) == TreeModel::ChildrenPending)
+            if (TreeModel::stateOf(item) == TreeModel::ChildrenPending && !m_kept.contains(item)) {
                 m_model.loadChildren(tree, item);
+                byNumber.remove(item);
+            }
             parent = item;
         }
         if (way.size() != path.size())
             continue;
-        for (QTreeWidgetItem *item : std::as_const(way))
-            keep.insert(item);
-        for (int i = 0; i + 1 < way.size(); ++i)
-            opened.insert(way[i]);
+        for (int i = 0; i < way.size(); ++i) {
+            keep.insert(way[i]);
+            if (i + 1 < way.size() && !isOpened.contains(way[i])) {
+                isOpened.insert(way[i]);
+                opened.append(way[i]);
+            }
+        }
         hits.append(way.last());
     }
 
-    // Everything beside the kept items is hidden: the other top-level items and the other children of every item
-    // a path goes through. A hit that no path goes through is shown closed.
-    QSet<QTreeWidgetItem *> hide;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (!keep.contains(tree->topLevelItem(i)))
-            hide.insert(tree->topLevelItem(i));
-    }
-    for (QTreeWidgetItem *item : std::as_const(opened)) {
-        for (int i = 0; i < item->childCount(); ++i) {
-            if (!keep.contains(item->child(i)))
-                hide.insert(item->child(i));
+    // Each item a path goes through (and the top level) keeps only the items on paths.
+    const auto keptOf = [&](QTreeWidgetItem *parent) {
+        QList<QTreeWidgetItem *> wanted;
+        for (QTreeWidgetItem *child : fullChildren(parent)) {
+            if (keep.contains(child))
+                wanted.append(child);
         }
-    }
-    std::vector<QPersistentModelIndex> hidden;
-    hidden.reserve(size_t(hide.size()));
-    for (const QPersistentModelIndex &index : m_hidden) {
-        QTreeWidgetItem *item = tree->itemAtIndex(index);
-        if (item && !hide.contains(item))
-            item->setHidden(false);
-    }
-    for (QTreeWidgetItem *item : std::as_const(hide)) {
-        if (!item->isHidden())
-            item->setHidden(true);
-        hidden.push_back(tree->persistentIndex(item));
-    }
-    m_hidden = std::move(hidden);
+        return wanted;
+    };
+    setChildren(root, keptOf(root));
+    for (QTreeWidgetItem *item : std::as_const(opened))
+        setChildren(item, keptOf(item));
+    // A hit no path goes through is shown closed.
     for (QTreeWidgetItem *item : std::as_const(keep)) {
-        const bool open = opened.contains(item);
+        const bool open = isOpened.contains(item);
         if (item->isExpanded() != open)
             item->setExpanded(open);
     }
-    m_hits.clear();
-    for (QTreeWidgetItem *item : std::as_const(hits))
-        m_hits.append(tree->persistentIndex(item));
-
+    m_hits = hits;
     m_shown = int(hits.size());
     m_found = result.found;
     if (m_found == 0)
@@ -253,9 +272,9 @@ void TreeFilterBox::begin()
     m_savedExpanded.clear();
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->isExpanded())
-            m_savedExpanded.append(tree->persistentIndex(*it));
+            m_savedExpanded.insert(*it);
     }
-    m_savedCurrent = tree->persistentIndex(tree->currentItem());
+    m_savedCurrent = tree->currentItem();
 }
 
 void TreeFilterBox::restore()
@@ -268,30 +287,29 @@ void TreeFilterBox::restore()
         return;
     m_active = false;
     RelationTreeWidget *tree = m_model.mainTree();
+    QTreeWidgetItem *current = tree->currentItem();
+    QTreeWidgetItem *saved = nullptr;
     {
         FrozenTree frozen(tree);
-        for (const QPersistentModelIndex &index : m_hidden) {
-            if (QTreeWidgetItem *item = tree->itemAtIndex(index))
-                item->setHidden(false);
-        }
-        m_hidden.clear();
-        QSet<QTreeWidgetItem *> expanded;
-        for (const QPersistentModelIndex &index : std::as_const(m_savedExpanded)) {
-            if (QTreeWidgetItem *item = tree->itemAtIndex(index))
-                expanded.insert(item);
-        }
+        // Every parent gets its whole list back (setChildren reads it from m_kept); the order of the parents does
+        // not matter, as items out of the tree take their children with them when they go back.
+        for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+            setChildren(it.key(), it.value());
+        m_kept.clear();
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const bool open = expanded.contains(*it);
+            const bool open = m_savedExpanded.contains(*it);
             if ((*it)->isExpanded() != open)
                 (*it)->setExpanded(open);
+            if (*it == m_savedCurrent)
+                saved = *it;
         }
     }
     m_savedExpanded.clear();
-    // The item the user had, unless another was chosen meanwhile.
-    QTreeWidgetItem *current = tree->currentItem();
-    if (!current || current->isHidden())
-        current = tree->itemAtIndex(m_savedCurrent);
-    m_savedCurrent = QPersistentModelIndex();
+    m_savedCurrent = nullptr;
+    // The item the user had, unless a person was chosen from the filtered tree meanwhile. (Taking items out may
+    // have moved the current item to a neighbour.)
+    if (!current || TreeModel::numberOf(current) != m_window.currentPerson().itemNumber())
+        current = saved ? saved : current;
     if (current) {
         tree->setCurrentItem(current);
         tree->scrollToItem(current);
@@ -300,11 +318,12 @@ void TreeFilterBox::restore()
 
 void TreeFilterBox::forget()
 {
+    // The tree model puts the items back before it empties the tree; what is left here belongs to no tree.
     m_active = false;
-    m_hidden.clear();
+    m_kept.clear();
     m_hits.clear();
     m_savedExpanded.clear();
-    m_savedCurrent = QPersistentModelIndex();
+    m_savedCurrent = nullptr;
     m_shown = 0;
     m_found = 0;
     const QSignalBlocker quiet(this);

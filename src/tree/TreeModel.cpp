@@ -119,8 +119,14 @@ void TreeModel::removeChildItems(QTreeWidgetItem *item)
     qDeleteAll(item->takeChildren());
 }
 
+void TreeModel::prepareForChange() const
+{
+    Q_EMIT const_cast<TreeModel *>(this)->aboutToChangeItems();
+}
+
 void TreeModel::clear()
 {
+    prepareForChange();
     m_pendingNumber = -1;
     m_pendingIndex = QPersistentModelIndex();
     m_main->clear();
@@ -178,6 +184,7 @@ QList<QTreeWidgetItem *> TreeModel::allItems() const
 
 QList<QTreeWidgetItem *> TreeModel::instancesOf(int number) const
 {
+    prepareForChange();
     if (!m_instancesValid) {
         m_instances.clear();
         for (QTreeWidgetItemIterator it(m_main); *it; ++it)
@@ -278,6 +285,7 @@ bool TreeModel::showPerson(QTreeWidgetItem *item)
 
 bool TreeModel::goToPath(const QList<int> &numbers)
 {
+    prepareForChange();
     QTreeWidgetItem *prev = nullptr;
     QTreeWidgetItem *target = nullptr;
     for (int j = 0; j < numbers.size(); ++j) {
@@ -314,6 +322,7 @@ void TreeModel::copyMainTreeToSecondary()
 {
     if (!m_secondary)
         return;
+    prepareForChange();
     FrozenTree frozen(m_secondary);
     m_secondary->clear();
     QList<QTreeWidgetItem *> tops;

@@ -98,9 +98,14 @@ public:
 
     QTimer *expansionTimer() { return &m_expansionTimer; }
 
+    // Called before the main tree's items are changed, walked for the instances of a record or copied: anything
+    // showing the tree another way (the filter box) puts every item back first.
+    void prepareForChange() const;
+
 Q_SIGNALS:
     // The main tree was emptied (a file closed, or the tree about to be built again).
     void cleared();
+    void aboutToChangeItems();
 
 private:
     void onItemExpanded(RelationTreeWidget *tree, QTreeWidgetItem *item);

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "store/PersonStore.h"
 #include "tree/RelationTreeWidget.h"
+#include "tree/TreeEditor.h"
 #include "tree/TreeFilterBox.h"
 #include "tree/TreeModel.h"
 #include "workspace/CurrentPerson.h"
@@ -15,7 +16,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
@@ -92,6 +95,20 @@ protected:
         ASSERT_TRUE(waitFor([&] { return tree()->hasFocus(); }));
         QTest::keyClick(tree(), Qt::Key_Slash, Qt::NoModifier);
         ASSERT_TRUE(waitFor([&] { return box()->hasFocus(); }));
+    }
+    QTreeWidgetItem *itemAt(const QString &path)
+    {
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            if (TreeModel::pathOf(*it) == path)
+                return *it;
+        return nullptr;
+    }
+    int itemCount()
+    {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            ++n;
+        return n;
     }
     QByteArray fileHash()
     {
@@ -207,6 +224,54 @@ TEST_F(TreeFilterGui, CtrlFTakesTheBoxFromAnywhereAndDownLeadsIntoTheTree)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return box()->hasFocus(); }));
     EXPECT_EQ(box()->selectedText(), QStringLiteral("zl"));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+TEST_F(TreeFilterGui, TheTreeComesBackWholeBeforeAnythingChangesIt)
+{
+    // The user had chosen 赵六; the filter takes him out of the tree, Esc brings the choice back.
+    QTreeWidgetItem *zhao = itemAt(QStringLiteral("同事/赵六"));
+    const QRect r = tree()->visualItemRect(zhao);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(h.window().currentPerson().itemNumber(), 32);
+    const QStringList before = shown();
+    const int items = itemCount();
+    enterBox();
+    type("zs");
+    ASSERT_EQ(shown(), QStringList({"我", "我/张三"}));
+    QTest::keyClick(box(), Qt::Key_Escape);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(itemCount(), items);
+    EXPECT_EQ(tree()->currentItem(), zhao);
+
+    // A change of a record reaches every instance, those the filter had taken out included: the filter ends first.
+    enterBox();
+    type("ls"); // loads 亲人/表亲 and shows 李四 there
+    h.window().treeModel()->setCaptionOfInstances(20, QStringLiteral("张三丰"));
+    EXPECT_FALSE(box()->isFiltering());
+    EXPECT_TRUE(box()->text().isEmpty());
+    QStringList renamed = before;
+    renamed.replaceInStrings(QStringLiteral("张三"), QStringLiteral("张三丰"));
+    EXPECT_EQ(shown(), renamed);
+    const int loaded = itemCount();
+    EXPECT_EQ(loaded, items + 1); // 亲人's placeholder became 表亲 with 李四
+
+    // A right-click opens the tree menu on the whole tree, on the item clicked.
+    enterBox();
+    type("wangle");
+    QTreeWidgetItem *wang = itemAt(QStringLiteral("同事/小王"));
+    ASSERT_TRUE(wang);
+    QMenu *menu = h.window().treeEditor()->menu();
+    bool shownWhole = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        shownWhole = !box()->isFiltering() && itemCount() == loaded;
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    const QRect w = tree()->visualItemRect(wang);
+    QTest::mouseClick(tree()->viewport(), Qt::RightButton, {}, w.topLeft() + QPoint(30, w.height() / 2));
+    EXPECT_TRUE(waitFor([&] { return shownWhole && !menu->isVisible(); }));
+    EXPECT_EQ(tree()->currentItem(), wang);
+    EXPECT_EQ(h.window().currentPerson().itemNumber(), 31);
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 
