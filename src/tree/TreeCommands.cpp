@@ -2,6 +2,10 @@
 
 #include "tree/ChildList.h"
 
+#include "pinyin/PinyinKey.h"
+
+#include <algorithm>
+
 namespace yw
 {
 
@@ -118,6 +122,68 @@ std::optional<QByteArray> TreeCommands::removeBranch(int parent, int number)
 QString TreeCommands::lastError() const
 {
     return m_tree.store().lastError();
+}
+
+std::optional<ChildOrderUndo> TreeCommands::sortChildrenByPinyin(int number)
+{
+    const auto record = m_tree.record(number);
+    if (!record)
+        return std::nullopt;
+    struct Entry {
+        int number;
+        bool missing;
+        bool person;
+        bool unkeyed; // a caption with nothing to read as pinyin goes after the others
+        QString key;
+        QString caption;
+    };
+    std::vector<Entry> entries;
+    for (int child : childlist::decode(record->children)) {
+        const auto c = m_tree.record(child);
+        if (!c) {
+            entries.push_back({child, true, false, false, {}, {}});
+            continue;
+        }
+        const QString key = pinyin::makeKey(c->caption).full();
+        entries.push_back({child, false, c->gender != Gender::Group, key.isEmpty(), key, c->caption});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return std::tie(a.missing, a.person, a.unkeyed, a.key, a.caption) <
+               std::tie(b.missing, b.person, b.unkeyed, b.key, b.caption);
+    });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.number);
+    ChildOrderUndo undo{number, record->children, {}};
+    const QByteArray sorted = childlist::encode(order);
+    if (sorted != record->children) {
+        StoreTransaction tx(m_tree.store());
+        if (!m_tree.writeChildren(number, sorted) || !tx.commit())
+            return std::nullopt;
+    }
+    undo.after = m_tree.store().changeMark();
+    return undo;
+}
+
+bool TreeCommands::canUndo(const ChildOrderUndo &undo) const
+{
+    const PersonStore::ChangeMark now = m_tree.store().changeMark();
+    return undo.number >= 0 && now.epoch == undo.after.epoch && now.position == undo.after.position &&
+           now.dataVersion == undo.after.dataVersion;
+}
+
+bool TreeCommands::undoSort(const ChildOrderUndo &undo)
+{
+    if (!canUndo(undo))
+        return false;
+    const auto record = m_tree.record(undo.number);
+    if (!record)
+        return false;
+    if (record->children == undo.before)
+        return true;
+    StoreTransaction tx(m_tree.store());
+    return m_tree.writeChildren(undo.number, undo.before) && tx.commit();
 }
 
 } // namespace yw

@@ -20,6 +20,13 @@ enum class PasteResult {
     Failed,         // a record was missing or the file could not be written: nothing changed
 };
 
+// A child list put in order, which can be taken back while nothing else has changed the file.
+struct ChildOrderUndo {
+    int number = -1;
+    QByteArray before; // the stored list as it was
+    PersonStore::ChangeMark after;
+};
+
 // What the tree editor does to the file: each command is one transaction that either happens whole or leaves the
 // file as it was. The tree widget follows afterwards; nothing here knows of it. Parents are item numbers, -1 for
 // the top level.
@@ -43,6 +50,15 @@ public:
     // Unlinks `number` from `parent` and removes whatever that left unreachable. The parent's child list as it is
     // afterwards (empty for the top level); nothing on failure.
     std::optional<QByteArray> removeBranch(int parent, int number);
+
+    // The child list of `number` ordered by the pinyin of the captions (pinyin::makeKey), groups before persons;
+    // equal keys by caption, then as they were. Numbers without a record stay at the end in their order. One write;
+    // what takes it back, or nothing on failure.
+    std::optional<ChildOrderUndo> sortChildrenByPinyin(int number);
+    // Whether the file is as the sort left it, so that its undo restores exactly what was there.
+    bool canUndo(const ChildOrderUndo &undo) const;
+    // The list as it was before the sort; false (and nothing changed) once anything else changed the file.
+    bool undoSort(const ChildOrderUndo &undo);
 
     // The store's last error, for a message.
     QString lastError() const;

@@ -127,6 +127,7 @@ void TreeEditor::buildMenu()
             Q_EMIT findDuplicatesRequested(TreeModel::numberOf(current));
         }
     });
+    add(m_menu, QStringLiteral("按拼音排序子项"), QStringLiteral("按拼音排序子项"), [this] { sortChildren(); });
     const QString gender = QStringLiteral("改性别");
     QMenu *genderMenu = submenu(gender);
     add(genderMenu, gender + QStringLiteral("/设为男性"), QStringLiteral("设为男性"),
@@ -177,6 +178,10 @@ void TreeEditor::updateMenuState()
     set(QStringLiteral("-3"), true);
     set(QStringLiteral("改性别"), !cut && person);
     set(QStringLiteral("查找重复人员"), !cut && current && !person);
+    set(QStringLiteral("按拼音排序子项"), !cut && current && !person,
+        current && !TreeModel::isPlaceholder(current) && TreeModel::stateOf(current) != TreeModel::NoChildren);
+    if (QAction *sort = m_actions.value(QStringLiteral("按拼音排序子项")))
+        sort->setText(canUndoSort(current) ? QStringLiteral("撤销排序") : QStringLiteral("按拼音排序子项"));
     set(QStringLiteral("剪切此项"), !cut, !first);
     set(QStringLiteral("删除此分支"), !cut, !first);
     set(QStringLiteral("取消剪切"), cut);
@@ -205,6 +210,39 @@ void TreeEditor::openMenu(QTreeWidgetItem *item, const QPoint &globalPos)
     const QPoint top = m_view->mapToGlobal(QPoint(0, 0));
     const int band = (globalPos.y() - top.y()) / 30 * 30;
     m_menu->popup(QPoint(globalPos.x(), top.y() + band + 22));
+}
+
+bool TreeEditor::canUndoSort(const QTreeWidgetItem *item) const
+{
+    return item && m_sortUndo && !TreeModel::isPlaceholder(item) && m_sortUndo->number == TreeModel::numberOf(item) &&
+           TreeCommands(m_tree).canUndo(*m_sortUndo);
+}
+
+void TreeEditor::sortChildren()
+{
+    QTreeWidgetItem *current = m_view->currentItem();
+    if (!current || TreeModel::isPlaceholder(current) || !TreeModel::isGroupItem(current))
+        return;
+    forgetCopy();
+    const int number = TreeModel::numberOf(current);
+    TreeCommands commands(m_tree);
+    BusyFrozen busy(m_view);
+    if (canUndoSort(current)) {
+        if (!commands.undoSort(*m_sortUndo)) {
+            busy.release();
+            m_window.dialogs().inform(QStringLiteral("未能撤销排序：") + commands.lastError());
+            return;
+        }
+        m_sortUndo.reset();
+    } else {
+        m_sortUndo = commands.sortChildrenByPinyin(number);
+        if (!m_sortUndo) {
+            busy.release();
+            m_window.dialogs().inform(QStringLiteral("未能排序：") + commands.lastError());
+            return;
+        }
+    }
+    m_model.childOrderChanged(number);
 }
 
 void TreeEditor::forgetCopy()

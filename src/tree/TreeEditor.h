@@ -1,10 +1,13 @@
 #pragma once
 
+#include "tree/TreeCommands.h"
 #include "tree/TreeStore.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -65,6 +68,10 @@ public:
     void pasteBefore();
     void pasteAfter();
     void deleteBranch();
+    // "按拼音排序子项" on a group, or "撤销排序" when the menu is opened on the same group again before anything
+    // else changed the file.
+    void sortChildren();
+    bool canUndoSort(const QTreeWidgetItem *item) const;
 
     // Puts an unfinished cut back in the store (not in the tree); before a database is closed.
     void restorePendingCut();
@@ -110,6 +117,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_submenus;
     TreeClipboard m_clip;
+    std::optional<ChildOrderUndo> m_sortUndo;
     EditKind m_editKind = EditKind::None;
     QTreeWidgetItem *m_editItem = nullptr;
     QString m_captionBeforeEdit;

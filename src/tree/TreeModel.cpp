@@ -249,6 +249,54 @@ void TreeModel::setCaptionOfInstances(int number, const QString &caption)
         instance->setText(0, caption);
 }
 
+void TreeModel::childOrderChanged(int number)
+{
+    const auto record = m_treeStore.record(number);
+    if (!record)
+        return;
+    const std::vector<int> order = childlist::decode(record->children);
+    QTreeWidgetItem *current = m_main->currentItem();
+    for (QTreeWidgetItem *instance : instancesOf(number)) {
+        if (stateOf(instance) != ChildrenLoaded)
+            continue;
+        // Taking the children out forgets which of them were open: noted first, set again after.
+        QList<QTreeWidgetItem *> open;
+        QList<QTreeWidgetItem *> below = {instance};
+        while (!below.isEmpty()) {
+            QTreeWidgetItem *item = below.takeLast();
+            for (int i = 0; i < item->childCount(); ++i) {
+                if (item->child(i)->isExpanded())
+                    open.append(item->child(i));
+                if (item->child(i)->childCount() > 0)
+                    below.append(item->child(i));
+            }
+        }
+        QMultiHash<int, QTreeWidgetItem *> byNumber;
+        QList<QTreeWidgetItem *> taken = instance->takeChildren();
+        for (auto it = taken.crbegin(); it != taken.crend(); ++it)
+            byNumber.insert(numberOf(*it), *it);
+        QList<QTreeWidgetItem *> ordered;
+        ordered.reserve(taken.size());
+        for (int child : order) {
+            auto it = byNumber.find(child);
+            if (it != byNumber.end()) {
+                ordered.append(it.value());
+                byNumber.erase(it);
+            }
+        }
+        // Anything the list does not name keeps its place at the end.
+        for (QTreeWidgetItem *item : std::as_const(taken)) {
+            if (byNumber.contains(numberOf(item), item))
+                ordered.append(item);
+        }
+        instance->addChildren(ordered);
+        for (QTreeWidgetItem *item : std::as_const(open))
+            item->setExpanded(true);
+    }
+    if (current)
+        m_main->setCurrentItem(current);
+}
+
 void TreeModel::setGenderOfInstances(int number, const QString &gender)
 {
     const auto [image, selected] = imagesForGender(gender);

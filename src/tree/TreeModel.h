@@ -84,6 +84,9 @@ public:
     // parent go; with none left, every instance of the parent becomes state 0, collapsed and childless.
     void recordLostChild(int parent, int child, bool listNowEmpty);
     void setCaptionOfInstances(int number, const QString &caption);
+    // Record `number`'s child list was put in another order (the same children): every loaded instance shows its
+    // child items in the stored order, keeping their expansion and the current item.
+    void childOrderChanged(int number);
     void setGenderOfInstances(int number, const QString &gender);
 
     // Makes the item's record the current person; false for a group or for the person already shown.

@@ -136,3 +136,48 @@ TEST_F(TreeCommandsTest, RemovingABranchKeepsWhatIsListedElsewhere)
     EXPECT_FALSE(commands.removeBranch(99, 2));
     EXPECT_EQ(children(1), (std::vector<int>{2}));
 }
+
+TEST_F(TreeCommandsTest, ChildrenSortedByPinyinGroupsFirstAndTheSortUndone)
+{
+    struct Child {
+        int number;
+        const char16_t *caption;
+        QString gender;
+    };
+    const std::vector<Child> list = {
+        {20, u"张三", Gender::Male},   {21, u"同学", Gender::Group},  {22, u"Tom", Gender::Male},
+        {23, u"★", Gender::Female},    {24, u"李四", Gender::Female}, {25, u"朋友", Gender::Group},
+        {26, u"王2", Gender::Unknown}, {27, u"安娜", Gender::Female}, {28, u"王1", Gender::Male},
+        {29, u"张三", Gender::Male}, // the same caption twice: kept in the order they were
+    };
+    std::vector<int> numbers;
+    for (const Child &c : list) {
+        ASSERT_TRUE(tree.addRecord(c.number, QString::fromUtf16(c.caption), c.gender));
+        numbers.push_back(c.number);
+    }
+    numbers.insert(numbers.begin() + 3, 99); // a number without a record
+    ASSERT_TRUE(tree.writeChildren(6, childlist::encode(numbers)));
+    const QByteArray before = tree.record(6)->children;
+
+    const std::optional<ChildOrderUndo> undo = commands.sortChildrenByPinyin(6);
+    ASSERT_TRUE(undo);
+    // 朋友 pengyou, 同学 tongxue; 安娜 anna, 李四 lisi, Tom, 王1, 王2, 张三 twice; ★ has no pinyin; 99 last.
+    EXPECT_EQ(children(6), (std::vector<int>{25, 21, 27, 24, 22, 28, 26, 20, 29, 23, 99}));
+    ASSERT_TRUE(commands.canUndo(*undo));
+    ASSERT_TRUE(commands.undoSort(*undo));
+    EXPECT_EQ(tree.record(6)->children, before);
+
+    // Once anything else changed the file, the sort stays.
+    const std::optional<ChildOrderUndo> again = commands.sortChildrenByPinyin(6);
+    ASSERT_TRUE(again);
+    const QByteArray sorted = tree.record(6)->children;
+    ASSERT_TRUE(tree.writeCaption(27, QStringLiteral("安娜娜")));
+    EXPECT_FALSE(commands.canUndo(*again));
+    EXPECT_FALSE(commands.undoSort(*again));
+    EXPECT_EQ(tree.record(6)->children, sorted);
+    // A list already in order is not written.
+    const PersonStore::ChangeMark mark = store.changeMark();
+    ASSERT_TRUE(commands.sortChildrenByPinyin(6));
+    EXPECT_EQ(store.changeMark().position, mark.position);
+    EXPECT_FALSE(commands.sortChildrenByPinyin(12345));
+}

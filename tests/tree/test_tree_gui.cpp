@@ -851,3 +851,69 @@ TEST_F(TreeGui, ItemNumbersAreNeverReusedWithinAFile)
     typeCaption(QStringLiteral("丙"));
     EXPECT_EQ(TreeModel::numberOf(item({QStringLiteral("我"), QStringLiteral("丙")})), 5);
 }
+
+TEST_F(TreeGui, ChildrenSortedByPinyinFromTheGroupMenuAndTheSortUndone)
+{
+    // 同学 (under 我, and top-level as 旧同学's only child, so it shows twice) lists 张三, the group 小组, 李四, 安娜.
+    open(makeDatabase(QStringLiteral("sort.edb"), {{1, "我", Male, 1, {10}},
+                                                   {10, "同学", Group, 0, {20, 30, 21, 22}},
+                                                   {20, "张三", Male, 0, {}},
+                                                   {30, "小组", Group, 0, {23}},
+                                                   {21, "李四", Female, 0, {}},
+                                                   {22, "安娜", Female, 0, {}},
+                                                   {23, "王五", Male, 0, {}},
+                                                   {40, "旧同学", Group, 2, {10}}}));
+    QTreeWidgetItem *mates = item({QStringLiteral("我"), QStringLiteral("同学")});
+    expandAndLoad(mates);
+    QTreeWidgetItem *team = mates->child(1);
+    expandAndLoad(team);
+    QTreeWidgetItem *other = item({QStringLiteral("旧同学"), QStringLiteral("同学")});
+    expandAndLoad(other);
+    QTreeWidgetItem *zhang = mates->child(0);
+    select(zhang);
+    const QStringList before = {"张三", "小组", "李四", "安娜"};
+    ASSERT_EQ(captionsUnder(mates), before);
+
+    QAction *entry = editor().action(QStringLiteral("按拼音排序子项"));
+    ASSERT_NE(entry, nullptr);
+    const auto menuOn = [&](QTreeWidgetItem *it) {
+        select(it);
+        editor().updateMenuState();
+        return entry->isVisible() && entry->isEnabled() ? entry->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(menuOn(zhang), QStringLiteral("(none)")); // a person's menu has no such entry
+    EXPECT_EQ(menuOn(mates), QStringLiteral("按拼音排序子项"));
+    entry->trigger();
+    const QStringList sorted = {"小组", "安娜", "李四", "张三"};
+    EXPECT_EQ(captionsUnder(mates), sorted);
+    EXPECT_EQ(captionsUnder(other), sorted); // every instance of the group
+    EXPECT_TRUE(team->isExpanded());         // what was open stays open
+    EXPECT_EQ(captionsUnder(team), QStringList{QStringLiteral("王五")});
+    EXPECT_EQ(tree()->currentItem(), mates);
+
+    // The same entry takes it back while nothing else has changed.
+    EXPECT_EQ(menuOn(other), QStringLiteral("撤销排序"));
+    entry->trigger();
+    EXPECT_EQ(captionsUnder(mates), before);
+    EXPECT_EQ(captionsUnder(other), before);
+    EXPECT_EQ(menuOn(mates), QStringLiteral("按拼音排序子项"));
+
+    // After another change the sort stays.
+    entry->trigger();
+    select(zhang);
+    editor().rename();
+    QLineEdit *edit = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (edit = tree()->findChild<QLineEdit *>()) && edit->isVisible(); }));
+    edit->setText(QStringLiteral("张三丰"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(menuOn(mates), QStringLiteral("按拼音排序子项"));
+    // Reopened, the file holds the sorted order.
+    h.dialogs.fileNames.push_back(h.dataPath(QStringLiteral("sort.edb")));
+    h.window().openDatabase();
+    ASSERT_TRUE(h.window().state().databaseOpen);
+    QTreeWidgetItem *again = item({QStringLiteral("我"), QStringLiteral("同学")});
+    expandAndLoad(again);
+    EXPECT_EQ(captionsUnder(again), (QStringList{"小组", "安娜", "李四", "张三丰"}));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
