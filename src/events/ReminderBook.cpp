@@ -4,6 +4,8 @@
 #include "store/PersonRecord.h"
 #include "store/PersonStore.h"
 
+#include <limits>
+
 namespace yw
 {
 
@@ -114,46 +116,79 @@ void ReminderBook::clear()
     m_byRecord.clear();
     m_sorted.clear();
     m_day = QDate();
+    m_scanning = false;
 }
 
 bool ReminderBook::scan(const PersonStore &store, const QDate &today)
 {
+    beginScan(today);
+    while (!scanSome(store, std::numeric_limits<int>::max())) {
+    }
+    return isDue();
+}
+
+void ReminderBook::beginScan(const QDate &today)
+{
     clear();
     m_day = today;
     m_scannedChoice = m_choice;
-    const QByteArray group = Gender::Group.toUtf8();
-    store.scan(scanColumns(), [&](const ScanRow &row) {
-        // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded, and only an
-        // exact birthday is read when birthdays remind.
-        const QByteArray events = row.bytes(Events);
-        const bool birthdayToRead = m_choice.on && row.logical(Exact);
-        if ((events.isEmpty() && !birthdayToRead) || row.bytes(GenderColumn) == group)
-            return true;
-        QList<ReminderEntry> due;
-        if (!events.isEmpty())
-            due = dueEntries(QString::fromUtf8(events), QString(), QString(), row.integer(Number), row.integer(Top),
-                             today);
-        if (birthdayToRead) {
-            const BirthdayDue birthday =
-                birthday::dueOn(birthDate(row.bytes(BirthdayColumn)), row.logical(Lunar), today, m_choice.advance);
-            if (birthday.isDue())
-                due.append(birthdayEntry(birthday, QString(), QString(), row.integer(Number), row.integer(Top), today,
-                                         m_choice.advance));
-        }
-        if (due.isEmpty())
-            return true;
-        // Name and gender are made into texts only for a person with something due.
-        const QString name = displayName(row.text(NameColumn), row.text(Caption));
-        const QString gender = row.text(GenderColumn);
-        for (ReminderEntry &entry : due) {
-            entry.name = name;
-            entry.gender = gender;
-        }
-        m_byRecord.emplace(row.rowId(), std::move(due));
+    m_scanning = true;
+    m_lastRowId = std::numeric_limits<qint64>::min();
+}
+
+bool ReminderBook::scanSome(const PersonStore &store, int rows, bool *ok)
+{
+    if (!m_scanning)
+        return true;
+    int read = 0;
+    const bool readable = store.scanAfter(m_lastRowId, rows, scanColumns(), [&](const ScanRow &row) {
+        ++read;
+        m_lastRowId = row.rowId();
+        take(row);
         return true;
     });
+    if (!readable && ok)
+        *ok = false;
+    if (readable && read == rows)
+        return false;
+    m_scanning = false;
     rebuildSorted();
-    return isDue();
+    return true;
+}
+
+void ReminderBook::take(const ScanRow &row)
+{
+    // The raw bytes are enough to skip groups and empty lists; only a person with events is decoded, and only an
+    // exact birthday is read when birthdays remind.
+    static const QByteArray group = Gender::Group.toUtf8();
+    const QByteArray events = row.bytes(Events);
+    const bool birthdayToRead = m_scannedChoice.on && row.logical(Exact);
+    if ((events.isEmpty() && !birthdayToRead) || row.bytes(GenderColumn) == group) {
+        m_byRecord.erase(row.rowId());
+        return;
+    }
+    QList<ReminderEntry> due;
+    if (!events.isEmpty())
+        due = dueEntries(QString::fromUtf8(events), QString(), QString(), row.integer(Number), row.integer(Top), m_day);
+    if (birthdayToRead) {
+        const BirthdayDue birthday =
+            birthday::dueOn(birthDate(row.bytes(BirthdayColumn)), row.logical(Lunar), m_day, m_scannedChoice.advance);
+        if (birthday.isDue())
+            due.append(birthdayEntry(birthday, QString(), QString(), row.integer(Number), row.integer(Top), m_day,
+                                     m_scannedChoice.advance));
+    }
+    if (due.isEmpty()) {
+        m_byRecord.erase(row.rowId());
+        return;
+    }
+    // Name and gender are made into texts only for a person with something due.
+    const QString name = displayName(row.text(NameColumn), row.text(Caption));
+    const QString gender = row.text(GenderColumn);
+    for (ReminderEntry &entry : due) {
+        entry.name = name;
+        entry.gender = gender;
+    }
+    m_byRecord.insert_or_assign(row.rowId(), std::move(due));
 }
 
 bool ReminderBook::update(PersonStore &store, int itemNumber, const QDate &today)

@@ -14,6 +14,7 @@ namespace yw
 {
 
 class PersonStore;
+class ScanRow;
 
 // A current event of a person that is due today, or the person's birthday.
 struct ReminderEntry {
@@ -61,6 +62,13 @@ public:
 
     // Reads every record of the store in record order; groups are skipped. Returns whether anything is due.
     bool scan(const PersonStore &store, const QDate &today);
+    // The same scan in pieces, so that the window can be drawn and used in between: beginScan, then scanSome until
+    // it returns true. Each piece reads at most `rows` records; the list is sorted once the last one is read.
+    // `ok` turns false when the store could not be read (the scan then ends with what it had). update() may be
+    // called between pieces.
+    void beginScan(const QDate &today);
+    bool scanSome(const PersonStore &store, int rows, bool *ok = nullptr);
+    bool isScanning() const { return m_scanning; }
     // The record with the item number (found as FindRecord finds it) has a new current list. Scans fully when
     // the day differs from that of the last scan. Leaves the store's current record on that record.
     bool update(PersonStore &store, int itemNumber, const QDate &today);
@@ -87,11 +95,15 @@ public:
 
 private:
     void rebuildSorted();
+    // The due entries of one scanned row, replacing what was known of it.
+    void take(const ScanRow &row);
 
     // The due entries of each person, by the person's rowid (record order).
     std::map<qint64, QList<ReminderEntry>> m_byRecord;
     QList<ReminderEntry> m_sorted;
     QDate m_day;
+    bool m_scanning = false;
+    qint64 m_lastRowId = 0; // of the last row the scan read
     BirthdayChoice m_choice;
     BirthdayChoice m_scannedChoice;
 };

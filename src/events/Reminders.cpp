@@ -10,7 +10,11 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <limits>
 
 namespace yw
 {
@@ -18,6 +22,10 @@ namespace yw
 Reminders::Reminders(Workspace &window, QObject *parent) : QObject(parent), m_workspace(window)
 {
     setObjectName(QStringLiteral("事务提醒管理"));
+    m_scanTimer = new QTimer(this);
+    m_scanTimer->setObjectName(QStringLiteral("提醒扫描时钟"));
+    m_scanTimer->setInterval(0);
+    connect(m_scanTimer, &QTimer::timeout, this, &Reminders::continueScan);
 }
 
 ReminderWindow *Reminders::window() const
@@ -33,7 +41,55 @@ void Reminders::noteStampBeforeLoading()
 void Reminders::scanAfterOpening()
 {
     takeBirthdayChoice();
-    rescan();
+    m_scanTimer->stop();
+    m_openWhenScanned = false;
+    m_book.beginScan(m_workspace.clock().today());
+    if (m_book.scanSome(m_workspace.store(), FirstPieceRows)) {
+        scanEnded();
+        return;
+    }
+    // The cell says nothing until the scan has ended, rather than what it said of the file before.
+    m_workspace.setStatusText(1, QString());
+    m_scanTimer->start();
+}
+
+void Reminders::continueScan()
+{
+    if (!m_workspace.state().databaseOpen || !m_book.isScanning()) {
+        m_scanTimer->stop();
+        return;
+    }
+    const QDeadlineTimer deadline(SliceMs);
+    while (!m_book.scanSome(m_workspace.store(), PieceRows)) {
+        if (deadline.hasExpired())
+            return;
+    }
+    m_scanTimer->stop();
+    scanEnded();
+}
+
+void Reminders::finishScanNow()
+{
+    if (!m_book.isScanning())
+        return;
+    m_scanTimer->stop();
+    {
+        WaitCursor wait;
+        while (!m_book.scanSome(m_workspace.store(), std::numeric_limits<int>::max())) {
+        }
+    }
+    scanEnded();
+}
+
+void Reminders::scanEnded()
+{
+    showStatus();
+    followInWindow();
+    if (m_openWhenScanned) {
+        m_openWhenScanned = false;
+        openIfConfigured();
+    }
+    Q_EMIT scanFinished();
 }
 
 void Reminders::takeBirthdayChoice()
@@ -45,15 +101,26 @@ void Reminders::takeBirthdayChoice()
 
 void Reminders::rescan()
 {
+    // A full scan now replaces one under way, and ends it as that one would have ended.
+    const bool wasScanning = m_book.isScanning();
+    m_scanTimer->stop();
     {
         WaitCursor wait;
         m_book.scan(m_workspace.store(), m_workspace.clock().today());
+    }
+    if (wasScanning) {
+        scanEnded();
+        return;
     }
     showStatus();
 }
 
 void Reminders::openIfConfigured()
 {
+    if (m_book.isScanning()) {
+        m_openWhenScanned = true;
+        return;
+    }
     AppSettings &settings = m_workspace.settings();
     if (!m_book.isDue() || !settings.readLogical(SettingKey::AutoReminder))
         return;
@@ -66,6 +133,8 @@ void Reminders::databaseClosed()
     // The rows of the window belong to the database that is closing; their numbers mean nothing in the next one.
     if (m_window)
         m_window->close();
+    m_scanTimer->stop();
+    m_openWhenScanned = false;
     m_book.clear();
     m_stampWasToday = false;
 }
@@ -93,6 +162,7 @@ void Reminders::refresh(int itemNumber)
 void Reminders::showToday()
 {
     // A program left running over midnight would otherwise remind of yesterday.
+    finishScanNow();
     takeBirthdayChoice();
     if (m_workspace.state().databaseOpen &&
         (m_book.scanDay() != m_workspace.clock().today() || m_book.birthdayChoice() != m_book.scannedChoice())) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QTimer;
+
 namespace yw
 {
 
@@ -29,9 +31,16 @@ public:
     // ("提醒日期戳" of the first record). An empty file counts as another day.
     void noteStampBeforeLoading();
     // Opening a database, once its first person is shown: the scan and the status cell; then, when the loading
-    // window has gone, the reminder window if the settings ask for it.
+    // window has gone, the reminder window if the settings ask for it. The scan goes on in slices after the tree is
+    // drawn (a small file is scanned at once); the window, if due, opens when the scan has ended.
     void scanAfterOpening();
     void openIfConfigured();
+    bool isScanning() const { return m_book.isScanning(); }
+    // Most records read in the first piece, before the window is drawn, and in each later piece.
+    static constexpr int FirstPieceRows = 2000;
+    static constexpr int PieceRows = 500;
+    // The longest stretch of scanning before the event loop runs again.
+    static constexpr int SliceMs = 20;
     // The database is closing: the window goes and nothing is due any more.
     void databaseClosed();
     // A current list of the person with this number has changed.
@@ -52,11 +61,16 @@ public:
 Q_SIGNALS:
     // The reminder window changed "ZDTX" or "DRZTXYC": the settings page shows them again.
     void choicesChanged();
+    // The scan after opening has read the whole file.
+    void scanFinished();
 
 private:
     // The birthday choice of the settings file, given to the book.
     void takeBirthdayChoice();
     void rescan();
+    void continueScan();
+    void finishScanNow();
+    void scanEnded();
     void showStatus();
     void openWindow();
     void fillWindow();
@@ -72,6 +86,8 @@ private:
     QPointer<ReminderWindow> m_window;
     bool m_stampWasToday = false;
     bool m_hiddenWithMainWindow = false;
+    QTimer *m_scanTimer = nullptr;
+    bool m_openWhenScanned = false; // the reminder window was asked for while the scan went on
 };
 
 } // namespace yw
