@@ -1,6 +1,7 @@
 // The tree menu's contact entries and the export page's CSV, driven through the real main window: real database
 // files, scripted dialogs.
 #include "support/DatabaseBuilder.h"
+#include "support/ImportPreview.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -121,6 +122,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     probe.start(0);
     h.dialogs.fileNames.push_back(cards);
     trigger(u("添加子级项目/从vCard/CSV导入"));
+    acceptPreview();
     probe.stop();
     ExchangeProgress::momentMs() = 500;
     EXPECT_TRUE(progressSeen);
@@ -128,7 +130,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     EXPECT_EQ(h.dialogs.fileDialogs[1].title, u("导入vCard/CSV名单"));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.vcf")));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.txt"))); // Excel's "Unicode 文本"
-    EXPECT_EQ(h.dialogs.lastText(), u("已导入200人，跳过1项。"));
+    EXPECT_EQ(h.dialogs.lastText(), u("新增200人、更新0人、跳过0人。\n文件中另有1项没有导入。"));
 
     const std::vector<int> children = storedChildren(2);
     ASSERT_EQ(children.size(), 200u);
@@ -191,7 +193,8 @@ TEST_F(ContactsGui, SiblingsAndAFileWithoutPeople)
     tree()->setCurrentItem(itemOf(1));
     h.dialogs.fileNames.push_back(csv);
     trigger(u("添加同级项目/从vCard/CSV导入"));
-    EXPECT_EQ(h.dialogs.lastText(), u("已导入2人，跳过0项。"));
+    acceptPreview();
+    EXPECT_EQ(h.dialogs.lastText(), u("新增2人、更新0人、跳过0人。"));
     ASSERT_EQ(tree()->topLevelItemCount(), 3);
     EXPECT_EQ(tree()->topLevelItem(1)->text(0), u("张三"));
     EXPECT_EQ(tree()->topLevelItem(2)->text(0), u("John Smith"));
@@ -207,6 +210,7 @@ TEST_F(ContactsGui, SiblingsAndAFileWithoutPeople)
     trigger(u("添加子级项目/从vCard/CSV导入"));
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_EQ(h.dialogs.messages[0].text, contacts::NothingFoundText);
+    EXPECT_FALSE(previewShown());
     EXPECT_EQ(storedChildren(1), std::vector<int>{2});
 }
 
@@ -226,14 +230,16 @@ TEST_F(ContactsGui, WhatCannotBeReadIsSaid)
     trigger(u("添加子级项目/从vCard/CSV导入"));
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_TRUE(h.dialogs.messages[0].text.contains(u("100 MB"))) << h.dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(previewShown());
     EXPECT_TRUE(storedChildren(2).empty());
 
     h.dialogs.clearRecords();
     h.dialogs.fileNames.push_back(QStringLiteral(CONTACTS_DATA "/big5_21.vcf"));
     trigger(u("添加子级项目/从vCard/CSV导入"));
-    EXPECT_EQ(
-        h.dialogs.lastText(),
-        u("已导入2人，跳过0项。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有导入。"));
+    acceptPreview();
+    EXPECT_EQ(h.dialogs.lastText(),
+              u("新增2人、更新0人、跳过0人。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有"
+                "导入。"));
     EXPECT_EQ(storedChildren(2).size(), 2u);
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
