@@ -13,6 +13,7 @@
 #include "workspace/AppState.h"
 #include "workspace/CurrentPerson.h"
 #include "workspace/DialogFolders.h"
+#include "workspace/MainPage.h"
 #include "workspace/Workspace.h"
 
 #include <QPointer>
@@ -213,11 +214,16 @@ void ExcelImportFlow::write(const PendingImport &pending)
     // An unloaded item loads its children, the new people among them, as it expands.
     if (pending.asChildren && !result.added.empty())
         current->setExpanded(true);
-    // The pages show the stored values again when the person they show was updated.
+    // The pages show the stored values again when the person they show was updated, on the page the user is on.
     CurrentPerson &shown = m_window.currentPerson();
     if (shown.isShown() &&
-        std::find(result.updated.begin(), result.updated.end(), shown.itemNumber()) != result.updated.end())
+        std::find(result.updated.begin(), result.updated.end(), shown.itemNumber()) != result.updated.end()) {
+        for (int page : {Page::General, Page::Personal, Page::Career, Page::RelatedFiles, Page::Evaluation,
+                         Page::Customer, Page::Events, Page::Print})
+            m_window.page(page)->clearFilled();
         shown.show(shown.itemNumber(), shown.pathText());
+        m_window.page(m_window.currentPageIndex())->fill();
+    }
     if (pending.source.done)
         pending.source.done(m_window.dialogs(), pending.sheet, result.counts);
 }

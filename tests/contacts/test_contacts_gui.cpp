@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -241,5 +242,65 @@ TEST_F(ContactsGui, WhatCannotBeReadIsSaid)
               u("新增2人、更新0人、跳过0人。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有"
                 "导入。"));
     EXPECT_EQ(storedChildren(2).size(), 2u);
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+// Cards exported and read in again elsewhere in the tree, one phone changed on the way: the preview shows every
+// person as matching, and with the file's values chosen the phone is updated and nobody is doubled.
+TEST_F(ContactsGui, ExportedCardsReadInAgainUpdateInsteadOfDoubling)
+{
+    const QString cards = h.dataPath(QStringLiteral("三人.vcf"));
+    {
+        QFile f(cards);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 3; ++i)
+            f.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:联系人%1\r\nTEL;TYPE=CELL:1380000000%1\r\n"
+                                   "EMAIL:p%1@example.com\r\nEND:VCARD\r\n")
+                        .arg(i)
+                        .toUtf8());
+    }
+    tree()->setCurrentItem(itemOf(2));
+    h.dialogs.fileNames.push_back(cards);
+    trigger(u("添加子级项目/从vCard/CSV导入"));
+    acceptPreview();
+    ASSERT_EQ(storedChildren(2), (std::vector<int>{3, 4, 5}));
+
+    // Out as cards, and one phone changed in the file.
+    const QString out = h.dataPath(QStringLiteral("导出三人.vcf"));
+    h.dialogs.fileNames.push_back(out);
+    trigger(u("导出vCard名单/子项人员"));
+    QByteArray exported = readAll(out);
+    ASSERT_TRUE(exported.contains("13800000002"));
+    exported.replace("13800000002", "13900000002");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(exported);
+    }
+
+    // In again as siblings of 我: all three match.
+    h.dialogs.clearRecords();
+    const int recordsBefore = h.window().store().recordCount();
+    tree()->setCurrentItem(itemOf(1));
+    h.dialogs.fileNames.push_back(out);
+    trigger(u("添加同级项目/从vCard/CSV导入"));
+    ImportPreviewWindow *preview = importPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->plan().group(matching::MatchKind::New).empty());
+    EXPECT_EQ(preview->plan().group(matching::MatchKind::Match).size(), 3u);
+    QAbstractItemModel *rows = preview->table(matching::MatchKind::Match)->model();
+    EXPECT_EQ(rows->index(1, ImportPlanModel::ContentColumn).data().toString(),
+              u("个人电话：13800000002 → 13900000002"));
+    pick(preview->groupMode(matching::MatchKind::Match), u("以导入值为准"));
+    click(preview->importButton());
+
+    EXPECT_EQ(h.dialogs.lastText(), u("新增0人、更新1人、跳过0人。另有2人没有需要填写或更改的内容。"));
+    EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
+    EXPECT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(storedChildren(2), (std::vector<int>{3, 4, 5}));
+    PersonStore &store = h.window().store();
+    ASSERT_TRUE(store.findRecord(4));
+    EXPECT_EQ(store.read(F::个人电话).toString(), u("13900000002"));
+    EXPECT_EQ(store.read(F::个人电邮).toString(), u("p2@example.com"));
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
