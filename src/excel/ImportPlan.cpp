@@ -256,6 +256,7 @@ Plan::BuildStatus Plan::build(PersonStore &store, std::vector<excelimport::Impor
     }
     if (progress)
         progress(total, total);
+    m_writeCounts.assign(m_entries.size(), {-1, -1});
 
     // One scan reads what the preview needs of every candidate: its description and the fields the file supplies.
     for (int i = 0; i < PersonRecord::FieldCount; ++i)
@@ -302,7 +303,6 @@ Plan::BuildStatus Plan::build(PersonStore &store, std::vector<excelimport::Impor
     for (Entry &entry : m_entries)
         for (Candidate &candidate : entry.candidates)
             candidate.description = descriptions.value(candidate.number, candidate.description);
-    m_writeCounts.assign(m_entries.size(), {-1, -1});
     return BuildStatus::Ready;
 }
 

@@ -134,8 +134,9 @@ ImportPreviewWindow::ImportPreviewWindow(std::shared_ptr<importplan::Plan> plan,
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_details);
-    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({360, 170});
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter, 1);
 

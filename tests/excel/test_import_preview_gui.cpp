@@ -4,6 +4,7 @@
 #include "support/DatabaseBuilder.h"
 #include "support/ImportPreview.h"
 #include "support/MainWindowHarness.h"
+#include "support/PlainTextChecks.h"
 #include "support/WaitFor.h"
 
 #include "app/MainWindow.h"
@@ -319,4 +320,27 @@ TEST_F(ImportPreviewGui, TenThousandPersonsInOneTable)
     EXPECT_EQ(store().recordCount(), recordsBefore + 1);
     EXPECT_EQ(storedChildren(3), (std::vector<int>{13, 21}));
     EXPECT_EQ(storedText(21, F::姓名), u("客户5000"));
+}
+
+// Names and values that look like HTML are shown as typed in every part of the preview.
+TEST_F(ImportPreviewGui, MarkupInTheFileIsShownAsTyped)
+{
+    // Without spaces: the workbook import takes them out of every cell.
+    const QStringList markup = {u("<b>粗</b>"), u("<i>斜</i>"), u("<u>线</u>")};
+    const QString book = writeBook(h.dataPath(QStringLiteral("标记.xlsx")), {{u("姓名"), u("手机"), u("单位名称")},
+                                                                             {u("张三"), u("13800000001"), markup[2]},
+                                                                             {markup[0], u("13600000001"), markup[1]}});
+    ImportPreviewWindow *preview = startImport(itemOf(2), true, book);
+    ASSERT_NE(preview, nullptr);
+    // The new person named in markup, and 张三 whose unit arrives in markup.
+    for (const auto &[tab, shown] : {std::pair{0, markup[0]}, std::pair{1, markup[2]}}) {
+        preview->tabs()->setCurrentIndex(tab);
+        settle();
+        EXPECT_EQ(richLabelsShowing({preview}, markup).toStdString(), "");
+        EXPECT_EQ(richToolTipsShowing({preview}, markup).toStdString(), "");
+        EXPECT_TRUE(preview->detailsBox()->toPlainText().contains(shown)) << s(preview->detailsBox()->toPlainText());
+    }
+    EXPECT_EQ(preview->table(MatchKind::New)->model()->index(0, ImportPlanModel::NameColumn).data().toString(),
+              markup[0]);
+    click(preview->cancelButton());
 }
