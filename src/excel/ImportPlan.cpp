@@ -291,7 +291,7 @@ Plan::BuildStatus Plan::build(PersonStore &store, std::vector<excelimport::Impor
         values.reserve(m_columns.size());
         for (size_t k = 0; k < m_columns.size(); ++k)
             values.push_back(scanValue(row, described + int(k), m_columns[k]));
-        m_stored.insert(number, std::move(values));
+        m_stored.emplace(number, std::move(values));
         return true;
     });
     if (stopped || cancelled())
