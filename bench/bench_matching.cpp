@@ -3,9 +3,12 @@
 // new phones, a third new names) against 100,000 stored ones. The figure is the whole job: the index built from
 // one scan, then every incoming person classified, with the changed fields of each match read from the store.
 // Goal: under 1 s. The floor is plain SQLite with an index on "姓名" made for the job and one SELECT per incoming
-// person, comparing the raw phone and address texts in C++ (no normal forms).
+// person, comparing the raw phone and address texts in C++ (no normal forms). BM_ImportPlan is what an import does
+// before its preview opens with the same persons: the classification, the scan of the candidates and the counts the
+// preview shows, beside the same floor.
 #include "ReferenceDatabase.h"
 
+#include "excel/ImportPlan.h"
 #include "matching/MatchIndex.h"
 #include "store/PersonStore.h"
 
@@ -186,12 +189,41 @@ void BM_ClassifyIncoming_Floor(benchmark::State &state)
     state.counters["possible"] = counts[2];
 }
 
+void BM_ImportPlan(benchmark::State &state)
+{
+    const QString path = bench::referenceDatabase(Shape);
+    PersonStore store;
+    if (path.isEmpty() || store.open(path, {}, ShareMode::Exclusive) != OpenResult::Success)
+        return state.SkipWithError("cannot open the reference database");
+    std::vector<excelimport::ImportRow> rows;
+    for (const Incoming &person : incomingPersons(sample(store))) {
+        excelimport::ImportRow row;
+        row.name = person.record.text(F::姓名);
+        row.gender = Gender::Unknown;
+        for (FieldId field : {F::个人电话, F::个人电邮, F::职位})
+            row.fields.emplace_back(field.name(), person.record.text(field));
+        rows.push_back(std::move(row));
+    }
+    excelimport::ImportCounts counts;
+    for (auto _ : state) {
+        importplan::Plan plan;
+        if (plan.build(store, rows) != importplan::Plan::BuildStatus::Ready)
+            return state.SkipWithError("build failed");
+        counts = plan.planned();
+    }
+    state.counters["incoming"] = double(rows.size());
+    state.counters["add"] = counts.added;
+    state.counters["update"] = counts.updated;
+    state.counters["unchanged"] = counts.unchanged;
+}
+
 } // namespace
 
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndex_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyIncoming)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassifyIncoming_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportPlan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -761,9 +761,10 @@ excelimport::ImportSheet readContactPath(const QString &path, const QDate &today
     return readContactFile(file.read(MaxFileBytes + 1), path, today, report, cancel);
 }
 
-QString importedText(const excelimport::ImportSheet &sheet, const ReadReport &report)
+QString importedText(const excelimport::ImportSheet &sheet, const excelimport::ImportCounts &counts,
+                     const ReadReport &report)
 {
-    QString text = QStringLiteral("已导入%1人，跳过%2项。").arg(sheet.rows.size()).arg(sheet.skipped);
+    QString text = excelimport::summaryText(sheet, counts);
     for (const QString &note : report.notes)
         text += u'\n' + note;
     return text;

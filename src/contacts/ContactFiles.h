@@ -73,8 +73,10 @@ excelimport::ImportSheet readVCards(const QByteArray &bytes, ReadReport *report 
 excelimport::ImportSheet readCsv(const QByteArray &bytes, const QDate &today, ReadReport *report = nullptr,
                                  const std::atomic<bool> *cancel = nullptr);
 
-// "已导入N人，跳过M项。" for the message after an import, followed by the report's notes.
-QString importedText(const excelimport::ImportSheet &sheet, const ReadReport &report = {});
+// The message after an import: the workbook import's summary (excelimport::summaryText), followed by the report's
+// notes.
+QString importedText(const excelimport::ImportSheet &sheet, const excelimport::ImportCounts &counts,
+                     const ReadReport &report = {});
 
 // ---- writing ----
 

@@ -61,9 +61,10 @@ void ContactsExchange::importFile(bool asChildren)
                         report->refusal.isEmpty() ? contacts::NothingFoundText : report->refusal,
                         MessageIcon::Information, MessageButtons::Ok);
     };
-    source.done = [report](Dialogs &dialogs, const excelimport::ImportSheet &sheet) {
-        dialogs.message(contacts::MessageTitle, contacts::importedText(sheet, *report), MessageIcon::Information,
-                        MessageButtons::Ok);
+    source.done = [report](Dialogs &dialogs, const excelimport::ImportSheet &sheet,
+                           const excelimport::ImportCounts &counts) {
+        dialogs.message(contacts::MessageTitle, contacts::importedText(sheet, counts, *report),
+                        MessageIcon::Information, MessageButtons::Ok);
     };
     if (ExcelImportFlow *flow = m_exportPage.importFlow())
         flow->runWith(asChildren, source);

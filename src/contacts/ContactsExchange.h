@@ -11,8 +11,9 @@ class TreeModel;
 class Workspace;
 
 // The tree menu's contact-file entries and the export page's CSV format. "从vCard/CSV导入" reads a .vcf or .csv
-// file and adds its people through the Excel import's flow (the same places, the same tree update, one
-// transaction), then tells how many were taken and skipped. "导出vCard名单" writes the people of the menu's choice
+// file and imports its people through the Excel import's flow (the same preview of new, matching and possibly
+// matching persons, the same places, the same tree update, one transaction), then tells how many were added,
+// updated and skipped. "导出vCard名单" writes the people of the menu's choice
 // as vCard 3.0 cards.
 class ContactsExchange : public QObject
 {

@@ -338,9 +338,22 @@ ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atom
     return result;
 }
 
-QString summaryText(const ImportSheet &sheet)
+QString countsText(const ImportCounts &counts)
 {
-    QString text = QStringLiteral("已导入%1人，跳过%2项。").arg(sheet.rows.size()).arg(sheet.skipped);
+    QString text =
+        QStringLiteral("新增%1人、更新%2人、跳过%3人。").arg(counts.added).arg(counts.updated).arg(counts.skipped);
+    if (counts.unchanged > 0)
+        text += QStringLiteral("另有%1人没有需要填写或更改的内容。").arg(counts.unchanged);
+    return text;
+}
+
+QString summaryText(const ImportSheet &sheet, const ImportCounts &counts)
+{
+    QString text = countsText(counts);
+    if (sheet.skipped <= 0)
+        return text;
+    text += QStringLiteral("\n文件中另有%1项没有导入").arg(sheet.skipped) +
+            (sheet.skippedDetail.isEmpty() ? QStringLiteral("。") : QStringLiteral("："));
     for (const QString &line : sheet.skippedDetail)
         text += u'\n' + line;
     if (sheet.skipped > sheet.skippedDetail.size() && !sheet.skippedDetail.isEmpty())

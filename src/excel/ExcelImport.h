@@ -88,8 +88,20 @@ inline constexpr int SkippedDetailCount = 5;
 // the birthday column, else the ID number, else the age. A set cancel flag ends the reading with Unreadable.
 ImportSheet readSheet(const InputBook *book, const QDate &today, const std::atomic<bool> *cancel = nullptr);
 
-// The message after an import: "已导入N人，跳过M项。", then the first skipped entries, one a line.
-QString summaryText(const ImportSheet &sheet);
+// What an import did with the persons of its file, as the user chose in the preview.
+struct ImportCounts {
+    int added = 0;
+    int updated = 0;   // existing persons with at least one field written
+    int unchanged = 0; // chosen for an update that had nothing to write
+    int skipped = 0;   // left out by the user
+};
+
+// The first line of every import's message: "新增N人、更新M人、跳过K人。", with "另有U人没有需要填写或更改的内容。"
+// when an update had nothing to write.
+QString countsText(const ImportCounts &counts);
+// The message after an import: countsText, then the entries of the file that were not taken ("文件中另有M项没有
+// 导入："), the first of them one a line with the reason.
+QString summaryText(const ImportSheet &sheet, const ImportCounts &counts);
 inline const QString SummaryTitle = QStringLiteral("提示");
 
 // A person the import added, for the tree to show.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "excel/ExcelImport.h"
+#include "excel/ImportPlan.h"
 #include "workspace/DialogFolders.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace yw
 {
@@ -27,14 +30,16 @@ struct ImportSource {
         read;
     // Tells why a sheet that is not Ready is not imported.
     std::function<void(Dialogs &, const excelimport::ImportSheet &)> refuse;
-    // After the rows are written; may be empty.
-    std::function<void(Dialogs &, const excelimport::ImportSheet &)> done;
+    // After the persons are written, with what was done with them; may be empty.
+    std::function<void(Dialogs &, const excelimport::ImportSheet &, const excelimport::ImportCounts &)> done;
 };
 
-// "从Excel导入" of the tree menu: asks for a workbook, reads its people, adds them in one transaction as children
-// of the current item, as its siblings, or as top-level items when it is top-level, and shows them in the tree
-// with the current item kept. The progress dialog's cancel button stops the import at any moment before the
-// commit, with the database as it was.
+// "从Excel导入" of the tree menu: asks for a workbook, reads its people, compares each with the persons already in
+// the database, and lets the user choose in the window "导入预览" whom to add, whom to update and whom to skip.
+// The choices are written in one transaction: new people as children of the current item, as its siblings, or as
+// top-level items when it is top-level; updated persons keep their places. The tree shows the new people with the
+// current item kept. The progress dialog's cancel button stops the import at any moment before the commit, and
+// "取消" in the preview before anything is written, with the database as it was.
 class ExcelImportFlow : public QObject
 {
     Q_OBJECT
@@ -50,6 +55,18 @@ public:
     static QString cancelledText();
 
 private:
+    // What the import needs once the preview is accepted.
+    struct PendingImport {
+        ImportSource source;
+        excelimport::ImportSheet sheet; // as read, its rows handed to the plan
+        std::shared_ptr<importplan::Plan> plan;
+        bool asChildren = false;
+        int current = 0; // the item the import was started on
+        std::optional<int> parent;
+        QString databasePath;
+    };
+    void write(const PendingImport &pending);
+
     Workspace &m_window;
     TreeModel &m_model;
 };

@@ -93,6 +93,13 @@ void ExchangeProgress::step(int done, int total)
         drawNow();
 }
 
+void ExchangeProgress::setLabel(const QString &label)
+{
+    m_label = label;
+    if (m_dialog)
+        m_dialog->setLabelText(label);
+}
+
 void ExchangeProgress::runAside(const std::function<void()> &work)
 {
     std::unique_ptr<QThread> thread(QThread::create(work));

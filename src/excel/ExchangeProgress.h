@@ -30,6 +30,8 @@ public:
 
     // A step of main-thread work: done of total.
     void step(int done, int total);
+    // What the work is doing now, for work of several phases.
+    void setLabel(const QString &label);
     // Runs work in a thread and returns when it has ended; the dialog, once shown, runs without a known end.
     void runAside(const std::function<void()> &work);
     // Closes the dialog and restores the cursor, before a message.

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "events/EventsPage.h"
 #include "excel/ExportPage.h"
+#include "excel/ImportPreviewWindow.h"
+#include "excel/WorkbookBridge.h"
 #include "files/RelatedFilesPage.h"
 #include "mail/MailPanel.h"
 #include "pages/ListEditor.h"
@@ -44,6 +46,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -234,6 +237,57 @@ QPixmap messageBox(const ScriptedDialogs::Message &message)
     waitFor([&] { return box.isVisible(); });
     settle();
     return box.grab();
+}
+
+// The class list imported again into the group: two classmates match (one with a new WeChat and another unit), one
+// shares only the name, two are new. The preview with the first match chosen; then cancelled.
+bool importPreviewPicture(MainWindowHarness &h, MainWindow &w, QTreeWidgetItem *group, const QString &out)
+{
+    const QString list = h.dataPath(QStringLiteral("同学名单.xlsx"));
+    const std::vector<QStringList> rows = {
+        {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("手机"), QStringLiteral("微信"),
+         QStringLiteral("单位名称"), QStringLiteral("住址")},
+        {QStringLiteral("李雷"), QStringLiteral("男"), QStringLiteral("13800001111"), QStringLiteral("lilei_88"),
+         QStringLiteral("北京某某设计院"), QString()},
+        {QStringLiteral("韩梅梅"), QStringLiteral("女"), QStringLiteral("13900002222"), QString(), QString(),
+         QStringLiteral("上海市徐汇区漕溪北路")},
+        {QStringLiteral("林涛"), QStringLiteral("男"), QStringLiteral("13500005555"), QString(),
+         QStringLiteral("广州某某贸易公司"), QString()},
+        {QStringLiteral("赵小华"), QStringLiteral("女"), QStringLiteral("13600006666"), QString(), QString(),
+         QString()},
+        {QStringLiteral("钱多多"), QStringLiteral("男"), QStringLiteral("13300007777"), QString(), QString(),
+         QString()},
+    };
+    auto book = WorkbookBridge::standard().create(BookFormat::Xlsx);
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size(); ++c)
+            book->writeText(r, c, rows[size_t(r)].at(c));
+    if (!book->save(list))
+        return false;
+    w.treeModel()->mainTree()->setCurrentItem(group);
+    w.treeEditor()->updateMenuState();
+    QAction *entry = w.treeEditor()->action(QStringLiteral("添加子级项目/从Excel导入"));
+    if (!entry)
+        return false;
+    h.dialogs.fileNames.push_back(list);
+    entry->trigger();
+    ImportPreviewWindow *preview = nullptr;
+    waitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<ImportPreviewWindow *>(widget); shown && shown->isVisible())
+                preview = shown;
+        return preview != nullptr;
+    });
+    if (!preview)
+        return false;
+    preview->tabs()->setCurrentIndex(int(matching::MatchKind::Match));
+    QTableView *table = preview->table(matching::MatchKind::Match);
+    table->setCurrentIndex(table->model()->index(0, 1));
+    settle();
+    const bool saved = save(preview->grab(), out, QStringLiteral("import-preview"));
+    preview->reject();
+    settle();
+    return saved;
 }
 
 } // namespace
@@ -592,9 +646,19 @@ int main(int argc, char *argv[])
             const int first = records.allocateItemNumber();
             records.addRecord(first, QStringLiteral("同学"), Gender::Group);
             const char16_t *names[] = {u"李雷", u"韩梅梅", u"林涛"};
+            const std::vector<std::pair<QString, QVariant>> details[] = {
+                {{QStringLiteral("个人电话"), QStringLiteral("13800001111")},
+                 {QStringLiteral("单位名称"), QStringLiteral("北京第一中学")}},
+                {{QStringLiteral("个人电话"), QStringLiteral("13900002222")},
+                 {QStringLiteral("居住地址"), QStringLiteral("北京市海淀区学院路")}},
+                {{QStringLiteral("个人电话"), QStringLiteral("13700003333")}}};
             std::vector<int> classmates;
             for (int i = 0; i < 3; ++i) {
                 records.addRecord(first + 1 + i, QString::fromUtf16(names[i]), i == 1 ? Gender::Female : Gender::Male);
+                if (store.findRecord(first + 1 + i)) {
+                    store.write(QStringLiteral("姓名"), QString::fromUtf16(names[i]));
+                    store.write(details[i]);
+                }
                 classmates.push_back(first + 1 + i);
             }
             records.writeChildren(first, childlist::encode(classmates));
@@ -623,6 +687,7 @@ int main(int argc, char *argv[])
             w.treeEditor()->deleteBranch();
             if (!h.dialogs.messages.empty())
                 ok &= save(messageBox(h.dialogs.messages.back()), out, QStringLiteral("delete-question"));
+            ok &= importPreviewPicture(h, w, group, out);
         }
         const QString damaged = h.dataPath(QStringLiteral("损坏的示例.edb"));
         QFile::copy(w.state().databasePath, damaged);

@@ -156,7 +156,7 @@ TEST(VCardCodec, MalformedCardsAreReadAsFarAsTheyAreSound)
     const excelimport::ImportSheet sheet = contacts::readVCards(text);
     ASSERT_EQ(sheet.rows.size(), 4u);
     EXPECT_EQ(sheet.skipped, 1);
-    EXPECT_EQ(contacts::importedText(sheet), u("已导入4人，跳过1项。"));
+    EXPECT_EQ(contacts::importedText(sheet, {4, 0, 0, 0}), u("新增4人、更新0人、跳过0人。\n文件中另有1项没有导入。"));
     EXPECT_EQ(flat(sheet.rows[0]), fields({{"姓名", "甲"}, {"性别", "未知"}, {"个人电话", "1"}}));
     EXPECT_TRUE(sheet.rows[1].name.startsWith(u("乙=ZZ"))) << sheet.rows[1].name.toStdString();
     EXPECT_EQ(flat(sheet.rows[2]), fields({{"姓名", "丙"}, {"性别", "未知"}, {"个人电话", "3"}}));
@@ -587,7 +587,7 @@ TEST(Csv, StrayQuoteIsReadAsTextAndNamed)
         EXPECT_EQ(flat(sheet.rows[1]), fields({{"姓名", "李四"}, {"性别", "未知"}, {"一般备注", "两行\r\n的备注"}}));
         EXPECT_EQ(sheet.rows[2].name, u("王五"));
         EXPECT_EQ(report.notes, QStringList{note});
-        EXPECT_EQ(contacts::importedText(sheet, report), u("已导入3人，跳过0项。\n") + note);
+        EXPECT_EQ(contacts::importedText(sheet, {3, 0, 0, 0}, report), u("新增3人、更新0人、跳过0人。\n") + note);
     }
 }
 

@@ -1,6 +1,7 @@
 // The tree menu's contact entries and the export page's CSV, driven through the real main window: real database
 // files, scripted dialogs.
 #include "support/DatabaseBuilder.h"
+#include "support/ImportPreview.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -121,6 +123,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     probe.start(0);
     h.dialogs.fileNames.push_back(cards);
     trigger(u("添加子级项目/从vCard/CSV导入"));
+    acceptPreview();
     probe.stop();
     ExchangeProgress::momentMs() = 500;
     EXPECT_TRUE(progressSeen);
@@ -128,7 +131,7 @@ TEST_F(ContactsGui, ImportTwoHundredCardsAndExportThemAgain)
     EXPECT_EQ(h.dialogs.fileDialogs[1].title, u("导入vCard/CSV名单"));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.vcf")));
     EXPECT_TRUE(h.dialogs.fileDialogs[1].filter.contains(u("*.txt"))); // Excel's "Unicode 文本"
-    EXPECT_EQ(h.dialogs.lastText(), u("已导入200人，跳过1项。"));
+    EXPECT_EQ(h.dialogs.lastText(), u("新增200人、更新0人、跳过0人。\n文件中另有1项没有导入。"));
 
     const std::vector<int> children = storedChildren(2);
     ASSERT_EQ(children.size(), 200u);
@@ -191,7 +194,8 @@ TEST_F(ContactsGui, SiblingsAndAFileWithoutPeople)
     tree()->setCurrentItem(itemOf(1));
     h.dialogs.fileNames.push_back(csv);
     trigger(u("添加同级项目/从vCard/CSV导入"));
-    EXPECT_EQ(h.dialogs.lastText(), u("已导入2人，跳过0项。"));
+    acceptPreview();
+    EXPECT_EQ(h.dialogs.lastText(), u("新增2人、更新0人、跳过0人。"));
     ASSERT_EQ(tree()->topLevelItemCount(), 3);
     EXPECT_EQ(tree()->topLevelItem(1)->text(0), u("张三"));
     EXPECT_EQ(tree()->topLevelItem(2)->text(0), u("John Smith"));
@@ -207,6 +211,7 @@ TEST_F(ContactsGui, SiblingsAndAFileWithoutPeople)
     trigger(u("添加子级项目/从vCard/CSV导入"));
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_EQ(h.dialogs.messages[0].text, contacts::NothingFoundText);
+    EXPECT_FALSE(previewShown());
     EXPECT_EQ(storedChildren(1), std::vector<int>{2});
 }
 
@@ -226,14 +231,76 @@ TEST_F(ContactsGui, WhatCannotBeReadIsSaid)
     trigger(u("添加子级项目/从vCard/CSV导入"));
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_TRUE(h.dialogs.messages[0].text.contains(u("100 MB"))) << h.dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(previewShown());
     EXPECT_TRUE(storedChildren(2).empty());
 
     h.dialogs.clearRecords();
     h.dialogs.fileNames.push_back(QStringLiteral(CONTACTS_DATA "/big5_21.vcf"));
     trigger(u("添加子级项目/从vCard/CSV导入"));
-    EXPECT_EQ(
-        h.dialogs.lastText(),
-        u("已导入2人，跳过0项。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有导入。"));
+    acceptPreview();
+    EXPECT_EQ(h.dialogs.lastText(),
+              u("新增2人、更新0人、跳过0人。\n第2张名片（Lin）中有按字符集“X-NO-SUCH-CHARSET”读不出的文字，这些文字没有"
+                "导入。"));
     EXPECT_EQ(storedChildren(2).size(), 2u);
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+// Cards exported and read in again elsewhere in the tree, one phone changed on the way: the preview shows every
+// person as matching, and with the file's values chosen the phone is updated and nobody is doubled.
+TEST_F(ContactsGui, ExportedCardsReadInAgainUpdateInsteadOfDoubling)
+{
+    const QString cards = h.dataPath(QStringLiteral("三人.vcf"));
+    {
+        QFile f(cards);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 3; ++i)
+            f.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:联系人%1\r\nTEL;TYPE=CELL:1380000000%1\r\n"
+                                   "EMAIL:p%1@example.com\r\nEND:VCARD\r\n")
+                        .arg(i)
+                        .toUtf8());
+    }
+    tree()->setCurrentItem(itemOf(2));
+    h.dialogs.fileNames.push_back(cards);
+    trigger(u("添加子级项目/从vCard/CSV导入"));
+    acceptPreview();
+    ASSERT_EQ(storedChildren(2), (std::vector<int>{3, 4, 5}));
+
+    // Out as cards, and one phone changed in the file.
+    const QString out = h.dataPath(QStringLiteral("导出三人.vcf"));
+    h.dialogs.fileNames.push_back(out);
+    trigger(u("导出vCard名单/子项人员"));
+    QByteArray exported = readAll(out);
+    ASSERT_TRUE(exported.contains("13800000002"));
+    exported.replace("13800000002", "13900000002");
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(exported);
+    }
+
+    // In again as siblings of 我: all three match.
+    h.dialogs.clearRecords();
+    const int recordsBefore = h.window().store().recordCount();
+    tree()->setCurrentItem(itemOf(1));
+    h.dialogs.fileNames.push_back(out);
+    trigger(u("添加同级项目/从vCard/CSV导入"));
+    ImportPreviewWindow *preview = importPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->plan().group(matching::MatchKind::New).empty());
+    EXPECT_EQ(preview->plan().group(matching::MatchKind::Match).size(), 3u);
+    QAbstractItemModel *rows = preview->table(matching::MatchKind::Match)->model();
+    EXPECT_EQ(rows->index(1, ImportPlanModel::ContentColumn).data().toString(),
+              u("个人电话：13800000002 → 13900000002"));
+    pick(preview->groupMode(matching::MatchKind::Match), u("以导入值为准"));
+    click(preview->importButton());
+
+    EXPECT_EQ(h.dialogs.lastText(), u("新增0人、更新1人、跳过0人。另有2人没有需要填写或更改的内容。"));
+    EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
+    EXPECT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(storedChildren(2), (std::vector<int>{3, 4, 5}));
+    PersonStore &store = h.window().store();
+    ASSERT_TRUE(store.findRecord(4));
+    EXPECT_EQ(store.read(F::个人电话).toString(), u("13900000002"));
+    EXPECT_EQ(store.read(F::个人电邮).toString(), u("p2@example.com"));
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }

@@ -1,6 +1,7 @@
 // The tree menu's Excel entries and the export page, driven through the real main window: real database files,
 // workbooks written and read back through the workbook bridge, scripted dialogs.
 #include "support/DatabaseBuilder.h"
+#include "support/ImportPreview.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
 
@@ -132,11 +133,23 @@ protected:
         settle();
     }
 
+    // Starts the import; a file that is read opens the preview, which waits for the test.
     void importFile(QTreeWidgetItem *at, bool asChildren, const QString &path)
     {
         tree()->setCurrentItem(at);
         h.dialogs.fileNames.push_back(path);
         trigger(asChildren ? u("添加子级项目/从Excel导入") : u("添加同级项目/从Excel导入"));
+    }
+
+    // The import with every person of the file added as a new one, whoever is in the database already.
+    void importAsNew(QTreeWidgetItem *at, bool asChildren, const QString &path)
+    {
+        importFile(at, asChildren, path);
+        ImportPreviewWindow *preview = importPreview();
+        ASSERT_NE(preview, nullptr);
+        for (matching::MatchKind kind : {matching::MatchKind::Match, matching::MatchKind::Possible})
+            pick(preview->groupAction(kind), u("添加为新人员"));
+        click(preview->importButton());
     }
 
     QString twoPeople()
@@ -181,7 +194,7 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
         SCOPED_TRACE(c.parent);
         QTreeWidgetItem *parent = itemOf(c.parent);
         const int shownBefore = h.window().currentPerson().itemNumber();
-        importFile(parent, true, book);
+        importAsNew(parent, true, book);
         std::vector<int> expected = c.before;
         expected.push_back(next);
         expected.push_back(next + 1);
@@ -201,7 +214,7 @@ TEST_F(ExcelGui, ImportAsChildrenUpdatesTheTreeForEachStateOfTheParent)
     // Each import ends with its summary.
     ASSERT_EQ(h.dialogs.messages.size(), 3u);
     for (const auto &m : h.dialogs.messages)
-        EXPECT_EQ(m.text, u("已导入2人，跳过0项。"));
+        EXPECT_EQ(m.text, u("新增2人、更新0人、跳过0人。"));
 
     // Clicking an imported person shows that person's own record.
     QTreeWidgetItem *imported = itemOf(8);
@@ -219,7 +232,7 @@ TEST_F(ExcelGui, ImportAsSiblings)
 {
     open({{1, "我", "男", 1, {3}}, {2, "第二", "分组", 2, {}}, {3, "甲", "男", 0, {}}});
     const QString book = twoPeople();
-    importFile(itemOf(1), false, book);
+    importAsNew(itemOf(1), false, book);
     QStringList top;
     for (int i = 0; i < tree()->topLevelItemCount(); ++i)
         top << tree()->topLevelItem(i)->text(0);
@@ -228,7 +241,7 @@ TEST_F(ExcelGui, ImportAsSiblings)
     EXPECT_EQ(storedText(5, F::顶层位置号), u("4"));
     EXPECT_EQ(tree()->currentItem(), itemOf(1));
 
-    importFile(itemOf(3), false, book);
+    importAsNew(itemOf(3), false, book);
     EXPECT_EQ(storedChildren(1), (std::vector<int>{3, 6, 7}));
     EXPECT_EQ(captionsUnder(itemOf(1)), (QStringList{u("甲"), u("张三"), u("李四")}));
     EXPECT_EQ(tree()->currentItem(), itemOf(3));
@@ -263,6 +276,7 @@ TEST_F(ExcelGui, ImportRefusesAWorkbookWithoutNamesOrWithoutPeople)
         EXPECT_EQ(h.dialogs.messages[0].title, c.title);
         EXPECT_EQ(h.dialogs.messages[0].text, c.text);
         EXPECT_EQ(h.dialogs.messages[0].icon, c.icon);
+        EXPECT_FALSE(previewShown());
         EXPECT_TRUE(storedChildren(1).empty());
     }
 }
@@ -316,6 +330,7 @@ TEST_F(ExcelGui, ImportShowsTheReadersReason)
         EXPECT_EQ(h.dialogs.messages[0].text, u("无法导入：") + reason);
         EXPECT_TRUE(reason.contains(c.part)) << s(reason);
         EXPECT_EQ(h.dialogs.messages[0].icon, MessageIcon::Warning);
+        EXPECT_FALSE(previewShown());
         EXPECT_TRUE(storedChildren(1).empty());
     }
 }
@@ -329,9 +344,10 @@ TEST_F(ExcelGui, ImportEndsWithASummaryOfSkippedRows)
                                                                             {u("2"), u(""), u("139")},
                                                                             {u("3"), u("乙"), u("")}});
     importFile(itemOf(1), true, book);
+    acceptPreview();
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_EQ(h.dialogs.messages[0].title, u("提示"));
-    EXPECT_EQ(h.dialogs.messages[0].text, u("已导入2人，跳过1项。\n第3行：没有姓名"));
+    EXPECT_EQ(h.dialogs.messages[0].text, u("新增2人、更新0人、跳过0人。\n文件中另有1项没有导入：\n第3行：没有姓名"));
     EXPECT_EQ(storedChildren(1).size(), 2u);
 }
 
@@ -347,12 +363,17 @@ TEST_F(ExcelGui, CancelStopsTheImportWithTheDatabaseUnchanged)
     const int recordsBefore = h.window().store().recordCount();
     ExchangeProgress::momentMs() = 0;
 
-    // Clicks the dialog's cancel button once the given phase has begun: the reading (no known end) or the writing.
-    auto clickCancelWhen = [&](bool writing, bool &clicked) {
+    // Clicks the dialog's cancel button once the given phase has begun: the reading (no known end), the comparing
+    // with the persons in the database, or the writing (after the preview).
+    enum Phase { Reading, Comparing, Writing };
+    auto clickCancelWhen = [&](Phase phase, bool &clicked) {
         auto *probe = new QTimer(&h.window());
-        QObject::connect(probe, &QTimer::timeout, [&, writing, probe] {
+        QObject::connect(probe, &QTimer::timeout, [&, phase, probe] {
             auto *dialog = h.window().findChild<QProgressDialog *>(QStringLiteral("导入导出进度"));
-            if (clicked || !dialog || !dialog->isVisible() || (dialog->maximum() > 0) != writing)
+            if (clicked || !dialog || !dialog->isVisible())
+                return;
+            const bool comparing = dialog->labelText().contains(u("比对"));
+            if ((dialog->maximum() > 0) != (phase != Reading) || comparing != (phase == Comparing))
                 return;
             auto *button = dialog->findChild<QPushButton *>();
             ASSERT_NE(button, nullptr);
@@ -365,17 +386,24 @@ TEST_F(ExcelGui, CancelStopsTheImportWithTheDatabaseUnchanged)
         return probe;
     };
 
-    // While writing: the real Excel import of a long list.
-    bool clicked = false;
-    QTimer *probe = clickCancelWhen(true, clicked);
-    importFile(itemOf(1), true, book);
-    delete probe;
-    EXPECT_TRUE(clicked);
-    ASSERT_EQ(h.dialogs.messages.size(), 1u);
-    EXPECT_EQ(h.dialogs.messages[0].text, ExcelImportFlow::cancelledText());
-    EXPECT_TRUE(storedChildren(1).empty());
-    EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
-    EXPECT_EQ(itemOf(1)->childCount(), 0);
+    // While comparing, and while writing after the preview: the real Excel import of a long list.
+    for (Phase phase : {Comparing, Writing}) {
+        SCOPED_TRACE(phase);
+        h.dialogs.clearRecords();
+        bool clicked = false;
+        QTimer *probe = clickCancelWhen(phase, clicked);
+        importFile(itemOf(1), true, book);
+        if (phase == Writing)
+            acceptPreview();
+        delete probe;
+        EXPECT_TRUE(clicked);
+        EXPECT_FALSE(previewShown());
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].text, ExcelImportFlow::cancelledText());
+        EXPECT_TRUE(storedChildren(1).empty());
+        EXPECT_EQ(h.window().store().recordCount(), recordsBefore);
+        EXPECT_EQ(itemOf(1)->childCount(), 0);
+    }
 
     // While reading: a source that reads until it is told to stop.
     ImportSource source;
@@ -391,8 +419,8 @@ TEST_F(ExcelGui, CancelStopsTheImportWithTheDatabaseUnchanged)
         return sheet;
     };
     source.refuse = [](Dialogs &, const excelimport::ImportSheet &) { ADD_FAILURE() << "refused"; };
-    clicked = false;
-    probe = clickCancelWhen(false, clicked);
+    bool clicked = false;
+    QTimer *probe = clickCancelWhen(Reading, clicked);
     h.dialogs.clearRecords();
     tree()->setCurrentItem(itemOf(1));
     h.dialogs.fileNames.push_back(book);
@@ -423,6 +451,7 @@ TEST_F(ExcelGui, ALongImportShowsProgress)
                      [&] { seen = seen || h.window().findChild<QProgressDialog *>(QStringLiteral("导入导出进度")); });
     probe.start(0);
     importFile(itemOf(1), true, book);
+    acceptPreview();
     probe.stop();
     ExchangeProgress::momentMs() = 500;
     EXPECT_TRUE(seen);

@@ -255,9 +255,9 @@ TEST(ImportSheet, SkippedRowsAreCountedAndTheFirstNamed)
     EXPECT_EQ(sheet.skippedDetail, (QStringList{QStringLiteral("第3行：没有姓名"),
                                                 QStringLiteral("第11行：在连续5行没有姓名之后，名单已在此前结束"),
                                                 QStringLiteral("第12行：没有姓名")}));
-    EXPECT_EQ(excelimport::summaryText(sheet),
-              QStringLiteral("已导入2人，跳过3项。\n第3行：没有姓名\n第11行：在连续5行没有姓名之后，名单已在此前结束\n"
-                             "第12行：没有姓名"));
+    EXPECT_EQ(excelimport::summaryText(sheet, {2, 0, 0, 0}),
+              QStringLiteral("新增2人、更新0人、跳过0人。\n文件中另有3项没有导入：\n第3行：没有姓名\n"
+                             "第11行：在连续5行没有姓名之后，名单已在此前结束\n第12行：没有姓名"));
 
     // Only the first few are named.
     std::vector<QStringList> many = {row({"姓名", "手机"})};
@@ -266,9 +266,15 @@ TEST(ImportSheet, SkippedRowsAreCountedAndTheFirstNamed)
     const auto long_ = read({many});
     EXPECT_EQ(long_.skipped, 8);
     EXPECT_EQ(long_.skippedDetail.size(), excelimport::SkippedDetailCount);
-    EXPECT_TRUE(excelimport::summaryText(long_).startsWith(QStringLiteral("已导入8人，跳过8项。\n第3行：没有姓名\n")));
-    EXPECT_TRUE(excelimport::summaryText(long_).endsWith(QStringLiteral("\n……")));
-    EXPECT_EQ(excelimport::summaryText(read({{row({"姓名"}), row({"甲"})}})), QStringLiteral("已导入1人，跳过0项。"));
+    EXPECT_TRUE(
+        excelimport::summaryText(long_, {6, 1, 0, 1})
+            .startsWith(QStringLiteral("新增6人、更新1人、跳过1人。\n文件中另有8项没有导入：\n第3行：没有姓名\n")));
+    EXPECT_TRUE(excelimport::summaryText(long_, {8, 0, 0, 0}).endsWith(QStringLiteral("\n……")));
+    // Nothing left out of the file: the counts alone; an update with nothing to write is counted apart.
+    EXPECT_EQ(excelimport::summaryText(read({{row({"姓名"}), row({"甲"})}}), {1, 0, 0, 0}),
+              QStringLiteral("新增1人、更新0人、跳过0人。"));
+    EXPECT_EQ(excelimport::summaryText(read({{row({"姓名"}), row({"甲"})}}), {0, 2, 3, 1}),
+              QStringLiteral("新增0人、更新2人、跳过1人。另有3人没有需要填写或更改的内容。"));
 }
 
 // A set cancel flag ends the reading of a long sheet with nothing to import.
