@@ -5,11 +5,13 @@
 
 #include "app/AppEnvironment.h"
 #include "app/MainWindow.h"
+#include "events/Reminders.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "store/PersonStore.h"
 #include "tree/ChildList.h"
+#include "tree/DirectoryWarmer.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeFilterBox.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -32,6 +35,7 @@ namespace
 {
 
 struct Window : bench::BenchWindow {
+    using bench::BenchWindow::BenchWindow;
     TreeModel &model() { return *window->treeModel(); }
     RelationTreeWidget *tree() { return window->mainTree(); }
 };
@@ -250,6 +254,28 @@ void BM_DeleteBranchOfTenThousand_Floor(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
+// What follows the drawn tree: the reminder scan and the pinyin keys of every name, in slices. Timed is the whole
+// of it; the counter "longest_ms" is the longest single visit of the event loop, the time the window is held.
+void BM_ScanAndKeysAfterOpening(benchmark::State &state)
+{
+    // Without the reminder window, whose filling with the due rows is not part of the scan.
+    Window w({{SettingKey::AutoReminder, QStringLiteral("假")}});
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!w.open(bench::referenceDatabase(Shape)))
+            return state.SkipWithError("open failed");
+        state.ResumeTiming();
+        while (w.window->reminders()->isScanning() || w.window->directoryWarmer()->isRunning()) {
+            QElapsedTimer visit;
+            visit.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(visit.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["longest_ms"] = longest;
+}
+
 // One keystroke in the filter box: a user typing a name in pinyin letter by letter, each text matched against
 // every caption and name of the file, the paths of up to 500 hits opened, the rest of the tree hidden, and the
 // tree laid out again. The pinyin keys are made before timing, as they are after opening.
@@ -258,6 +284,8 @@ void BM_FilterKeystroke(benchmark::State &state)
     Window w;
     if (!w.open(bench::referenceDatabase(Shape)))
         return state.SkipWithError("open failed");
+    while (w.window->reminders()->isScanning() || w.window->directoryWarmer()->isRunning())
+        QCoreApplication::processEvents();
     TreeFilterBox *box = w.window->treeFilter();
     const QStringList typed = {QStringLiteral("z"),       QStringLiteral("zh"),     QStringLiteral("zha"),
                                QStringLiteral("zhang"),   QStringLiteral("zhangw"), QStringLiteral("zhangwe"),
@@ -312,6 +340,7 @@ BENCHMARK(BM_RenameUnderFiftyParents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenameUnderFiftyParents_Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteBranchOfTenThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteBranchOfTenThousand_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAndKeysAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke_Floor)->Unit(benchmark::kMillisecond);
 

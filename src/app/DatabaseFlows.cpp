@@ -12,6 +12,7 @@
 #include "search/SearchPage.h"
 #include "store/FileCondition.h"
 #include "store/PersonStore.h"
+#include "tree/DirectoryWarmer.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
 #include "tree/TreeModel.h"
@@ -80,6 +81,7 @@ void DatabaseFlows::closeDatabase()
     m_window.treeEditor()->reset();
     m_window.reminders()->databaseClosed();
     m_window.searchPage()->databaseClosed();
+    m_window.directoryWarmer()->stop();
     closeTables();
     // A password window still open belongs to the database that is closing.
     m_window.closeNewPasswordWindow();

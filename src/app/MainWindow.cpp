@@ -33,6 +33,7 @@
 #include "search/SearchPage.h"
 #include "store/PersonStore.h"
 #include "tools/ToolsPage.h"
+#include "tree/DirectoryWarmer.h"
 #include "tree/LiveDirectory.h"
 #include "tree/RelationTreeWidget.h"
 #include "tree/TreeEditor.h"
@@ -152,6 +153,12 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     connect(m_editSessions, &EditSessions::recordSaved, m_reminders,
             [this](int itemNumber, const FieldChanges &) { m_reminders->refresh(itemNumber); });
     connect(m_reminders, &Reminders::choicesChanged, m_settingsPage, &SettingsPage::loadReminderBoxes);
+    // Once the reminders are known, the names' pinyin is made ready for the search and the filter box.
+    m_warmer = new DirectoryWarmer(*m_directory, this);
+    connect(m_reminders, &Reminders::scanFinished, this, [this] {
+        if (m_state.databaseOpen)
+            m_warmer->start(*m_store);
+    });
     connect(m_settingsPage, &SettingsPage::autoReminderChosen, m_reminders, &Reminders::autoReminderChosen);
     connect(m_settingsPage, &SettingsPage::oncePerDayChosen, m_reminders, &Reminders::oncePerDayChosen);
     connect(m_settingsPage, &SettingsPage::birthdayChoiceChanged, m_reminders, &Reminders::birthdayChoiceChanged);

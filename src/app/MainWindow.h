@@ -54,6 +54,7 @@ class TabSwitchGuard;
 class TrayIcon;
 class TreeEditor;
 class TreeFilterBox;
+class DirectoryWarmer;
 class LiveDirectory;
 class TreeModel;
 
@@ -84,6 +85,7 @@ public:
 
     RelationTreeWidget *mainTree() const override { return m_mainTree; }
     TreeFilterBox *treeFilter() const { return m_treeFilter; }
+    DirectoryWarmer *directoryWarmer() const { return m_warmer; }
     RelationTreeWidget *secondaryTree() const { return m_secondaryTree; }
     TreeModel *treeModel() const { return m_treeModel; }
     TreeEditor *treeEditor() const { return m_treeEditor; }
@@ -214,6 +216,7 @@ private:
     TreeFilterBox *m_treeFilter = nullptr;
     // The tree fields and names of every record in memory, shared by the search and the filter box.
     std::unique_ptr<LiveDirectory> m_directory;
+    DirectoryWarmer *m_warmer = nullptr;
     ToolsPage *m_toolsPage = nullptr;
     TreeModel *m_treeModel = nullptr;
     TreeEditor *m_treeEditor = nullptr;

@@ -27,6 +27,7 @@ void LiveDirectory::clear()
     m_names.clear();
     m_keys.clear();
     m_keysMadeUpTo = 0;
+    ++m_generation;
     m_mark = {};
     m_loaded = false;
     m_stage = Stage::Idle;
@@ -70,6 +71,7 @@ bool LiveDirectory::startUpdate(const PersonStore &store)
     m_names.clear();
     m_keys.clear();
     m_keysMadeUpTo = 0;
+    ++m_generation;
     m_loaded = false;
     m_lastRowId = std::numeric_limits<qint64>::min();
     m_stage = Stage::Reload;
@@ -111,6 +113,7 @@ bool LiveDirectory::update(const PersonStore &store, const QDeadlineTimer &deadl
 void LiveDirectory::put(const ScanRow &row, int at, bool replace)
 {
     m_keysMadeUpTo = std::min(m_keysMadeUpTo, size_t(at));
+    ++m_generation;
     ItemDirectory::Item item{row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)};
     if (replace) {
         m_directory.replace(at, std::move(item));
@@ -129,6 +132,7 @@ void LiveDirectory::put(const ScanRow &row, int at, bool replace)
 void LiveDirectory::dropAt(int index)
 {
     m_keysMadeUpTo = std::min(m_keysMadeUpTo, size_t(index));
+    ++m_generation;
     m_directory.remove(index);
     m_rowIds.erase(m_rowIds.begin() + index);
     m_names.erase(m_names.begin() + index);
@@ -142,6 +146,7 @@ bool LiveDirectory::reloadPiece(const PersonStore &store)
     const bool ok = store.scanAfter(m_lastRowId, ReloadPiece, columns(), [this, &read](const ScanRow &row) {
         ++read;
         m_lastRowId = row.rowId();
+        ++m_generation;
         m_directory.append({row.integer(1), row.text(0), row.text(4), row.integer(2), row.bytes(3)});
         m_rowIds.push_back(row.rowId());
         m_names.push_back(row.text(5));
@@ -208,6 +213,38 @@ bool LiveDirectory::makeKeys(const QDeadlineTimer &deadline)
                 return m_keysMadeUpTo == m_names.size();
             }
         }
+    }
+    return true;
+}
+
+void LiveDirectory::copyTexts(std::vector<QString> *captions, std::vector<QString> *names) const
+{
+    captions->clear();
+    captions->reserve(m_names.size());
+    for (int i = 0; i < size(); ++i)
+        captions->push_back(m_directory.at(i).caption);
+    *names = m_names;
+}
+
+bool LiveDirectory::takeKeys(quint64 generation, std::vector<RowKeys> &&keys)
+{
+    if (generation != m_generation || keys.size() != m_names.size())
+        return false;
+    m_keysMadeUpTo = m_names.size();
+    // The usual case, no key asked for yet: the whole list at once.
+    if (m_keys.empty()) {
+        m_keys = std::move(keys);
+        return true;
+    }
+    if (m_keys.size() != m_names.size()) {
+        m_keys.clear();
+        m_keys.resize(m_names.size());
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Keys &row = m_keys[i];
+        if (row.made)
+            continue;
+        row = std::move(keys[i]);
     }
     return true;
 }

@@ -36,6 +36,21 @@ public:
     // Makes the keys of the rows that have none yet until the deadline has passed; true once every row has them.
     bool makeKeys(const QDeadlineTimer &deadline);
 
+    // Keys made away from the directory (on another thread, from copies of the texts): the rows count their
+    // changes, and keys made from the rows at one count are taken only while the count is the same.
+    struct RowKeys {
+        bool made = false;
+        pinyin::PinyinKey caption;
+        pinyin::PinyinKey name;
+    };
+    quint64 generation() const { return m_generation; }
+    // The captions and names of every row, for making their keys elsewhere.
+    void copyTexts(std::vector<QString> *captions, std::vector<QString> *names) const;
+    // Keys made from copyTexts() at `generation`, one per row; false, and nothing taken, when the rows changed.
+    // Rows that made their keys meanwhile keep them.
+    bool takeKeys(quint64 generation, std::vector<RowKeys> &&keys);
+    bool hasAllKeys() const { return m_keysMadeUpTo >= m_names.size() && !m_keys.empty(); }
+
     // A reader that keeps row indexes across visits of the event loop (a search under way) holds the directory;
     // meanwhile others read it as it is and leave the update to the holder.
     void hold() { ++m_holds; }
@@ -59,13 +74,10 @@ private:
     ItemDirectory m_directory;
     std::vector<qint64> m_rowIds;
     std::vector<QString> m_names;
-    struct Keys {
-        bool made = false;
-        pinyin::PinyinKey caption;
-        pinyin::PinyinKey name;
-    };
+    using Keys = RowKeys;
     std::vector<Keys> m_keys;  // empty until the first key is asked for, then one per row
     size_t m_keysMadeUpTo = 0; // rows before this have keys, unless a row changed since
+    quint64 m_generation = 0;  // counts every change of the rows
     int m_holds = 0;
     Keys &keysAt(int index);
     PersonStore::ChangeMark m_mark;

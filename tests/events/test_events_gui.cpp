@@ -16,7 +16,9 @@
 #include "pages/SeparatorGuard.h"
 #include "platform/ChineseCalendar.h"
 #include "store/PersonStore.h"
+#include "tree/DirectoryWarmer.h"
 #include "tree/RelationTreeWidget.h"
+#include "tree/TreeFilterBox.h"
 #include "tree/TreeModel.h"
 #include "workspace/AppSettings.h"
 
@@ -497,6 +499,68 @@ TEST_F(EventsGui, DeletingTheOnlyDueEventClosesTheWindow)
     EXPECT_FALSE(reminderWindow());
     EXPECT_EQ(status(), "无提醒");
     EXPECT_FALSE(general()->eventMarkerShowsDue());
+}
+
+TEST_F(EventsGui, ALargeFileShowsItsTreeFirstAndRemindsWhenTheScanEnds)
+{
+    // More persons than the first piece of the scan reads; the one with something due comes last.
+    const int persons = Reminders::FirstPieceRows + 2 * Reminders::PieceRows;
+    DatabaseBuilder db(h.dataPath(QStringLiteral("large.edb")));
+    {
+        StoreTransaction transaction(db.store());
+        std::vector<int> children;
+        for (int i = 0; i < persons; ++i)
+            children.push_back(100 + i);
+        db.person(1, QStringLiteral("我"), Gender::Male, 1).children(children);
+        for (int i = 0; i < persons - 1; ++i)
+            db.person(100 + i, QStringLiteral("人%1").arg(i), Gender::Female);
+        db.person(100 + persons - 1, QStringLiteral("张三"), Gender::Male)
+            .with({{F::姓名, QStringLiteral("张三")}, {Current, events::encodeList({event("今天", Today)})}});
+        ASSERT_TRUE(transaction.commit());
+    }
+    h.dialogs.fileNames.push_back(db.close());
+    h.window().openDatabase();
+    ASSERT_TRUE(h.window().state().databaseOpen);
+    // The tree is there at once; the scan is not over, and the status cell claims nothing yet.
+    ASSERT_EQ(h.window().mainTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(h.window().mainTree()->topLevelItem(0)->childCount(), persons);
+    EXPECT_TRUE(h.window().reminders()->isScanning());
+    EXPECT_FALSE(reminderWindow());
+    EXPECT_EQ(status(), QString());
+    ASSERT_TRUE(waitFor([&] { return reminderWindow() != nullptr; }));
+    EXPECT_FALSE(h.window().reminders()->isScanning());
+    EXPECT_EQ(status(), "有提醒");
+    EXPECT_EQ(reminderWindow()->list()->topLevelItemCount(), 1);
+    // Then the names' pinyin is made ready, and the filter box finds by it.
+    ASSERT_TRUE(waitFor([&] { return !h.window().directoryWarmer()->isRunning(); }));
+    h.window().treeFilter()->setText(QStringLiteral("zs"));
+    EXPECT_EQ(h.window().treeFilter()->shownCount(), 1);
+    reminderWindow()->close();
+}
+
+TEST_F(EventsGui, ClosingWhileTheScanGoesOnEndsIt)
+{
+    const int persons = Reminders::FirstPieceRows + 2 * Reminders::PieceRows;
+    DatabaseBuilder db(h.dataPath(QStringLiteral("large.edb")));
+    {
+        StoreTransaction transaction(db.store());
+        for (int i = 0; i < persons; ++i)
+            db.person(100 + i, QStringLiteral("人%1").arg(i), Gender::Female, i + 1)
+                .with({{Current, events::encodeList({event("今天", Today)})}});
+        ASSERT_TRUE(transaction.commit());
+    }
+    h.dialogs.fileNames.push_back(db.close());
+    h.window().openDatabase();
+    ASSERT_TRUE(h.window().reminders()->isScanning());
+    // Another file opened meanwhile: the first scan ends unseen, the second one reminds of its own persons.
+    h.dialogs.fileNames.push_back(makeDatabase({event("今天", Today)}));
+    h.window().openDatabase();
+    ASSERT_TRUE(h.window().state().databaseOpen);
+    EXPECT_FALSE(h.window().reminders()->isScanning());
+    ASSERT_TRUE(waitFor([&] { return reminderWindow() != nullptr; }));
+    settle();
+    EXPECT_EQ(reminderWindow()->list()->topLevelItemCount(), 1);
+    reminderWindow()->close();
 }
 
 TEST_F(EventsGui, DoubleClickRevealsAPersonInUnloadedGroups)

@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "evaluation/LevelTables.h"
 #include "pages/BirthdayBlock.h"
+#include "pinyin/PinyinKey.h"
 #include "platform/GbkCodec.h"
 #include "search/SearchRules.h"
 #include "store/PersonStore.h"
@@ -459,5 +460,42 @@ TEST_F(SearchLogic, KeptDirectoryFollowsEveryKindOfWrite)
     for (const auto &[name, step] : steps) {
         step();
         same(name);
+    }
+}
+
+// Keys made away from the directory from copies of its texts (as after opening) are taken only while its rows are
+// the ones they were made from; then the searches find by them as by keys made on the spot.
+TEST_F(SearchLogic, KeysMadeElsewhereAreTakenOnlyForUnchangedRows)
+{
+    make({{1, "亲戚", "分组", 1, {2, 3}}, {2, "张三", "男", 0, {}}, {3, "李四", "女", 0, {}}});
+    LiveDirectory directory;
+    ASSERT_TRUE(directory.refresh(store));
+    const auto makeAll = [&](quint64 *generation) {
+        std::vector<QString> captions;
+        std::vector<QString> names;
+        *generation = directory.generation();
+        directory.copyTexts(&captions, &names);
+        std::vector<LiveDirectory::RowKeys> keys;
+        for (size_t i = 0; i < captions.size(); ++i)
+            keys.push_back(
+                {true, pinyin::makeKey(captions[i]), pinyin::makeKey(names[i], pinyin::TextKind::PersonName)});
+        return keys;
+    };
+    quint64 generation = 0;
+    std::vector<LiveDirectory::RowKeys> stale = makeAll(&generation);
+    ASSERT_TRUE(store.findRecord(2));
+    ASSERT_TRUE(store.write(F::项目名称, QStringLiteral("王五")));
+    ASSERT_TRUE(directory.refresh(store));
+    EXPECT_FALSE(directory.takeKeys(generation, std::move(stale)));
+    EXPECT_FALSE(directory.hasAllKeys());
+    std::vector<LiveDirectory::RowKeys> fresh = makeAll(&generation);
+    EXPECT_TRUE(directory.takeKeys(generation, std::move(fresh)));
+    EXPECT_TRUE(directory.hasAllKeys());
+    EXPECT_EQ(directory.captionKey(1).full(), QStringLiteral("wangwu"));
+    for (const char *typed : {"ww", "ls", "zs"}) {
+        Runner run(store, directory, SearchScope::Names, QString::fromUtf8(typed), Today);
+        while (run.proceed(QDeadlineTimer(0))) {
+        }
+        EXPECT_TRUE(run.takeRows() == Runner::all(store, SearchScope::Names, QString::fromUtf8(typed), Today)) << typed;
     }
 }
