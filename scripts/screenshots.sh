@@ -21,7 +21,7 @@ done
 if [ "${YW_HELP_PICTURES:-0}" = 1 ]; then
     pictures="$root/src/resources/help/pictures"
     mkdir -p "$pictures"
-    for name in main settings chooser events reminders export print customer products orders search tools-capitals mail mail-account personal-lunar personal-birthday help delete-question import-preview tree-filter; do
+    for name in main settings chooser events reminders export print customer products orders search tools-capitals mail mail-account personal-lunar personal-birthday help delete-question import-preview tree-filter duplicates; do
         cp "$out/1024x768/$name.png" "$pictures/$name.png"
     done
     python3 "$root/scripts/make_help.py" "$root/src/resources/help"

@@ -3,6 +3,7 @@
 // the only argument.
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
+#include "duplicates/DuplicatesWindow.h"
 #include "events/EventsPage.h"
 #include "excel/ExportPage.h"
 #include "excel/ImportPreviewWindow.h"
@@ -578,6 +579,37 @@ int main(int argc, char *argv[])
         ok &= save(w.grab(), out, QStringLiteral("tree-filter"));
         filter->clear();
         settle();
+
+        // The same 张伟 entered a second time, with the same mobile number: the window that finds and merges them.
+        int first = 0;
+        store.scan({F::项目编号, F::姓名}, [&](const ScanRow &row) {
+            if (row.text(1) == QStringLiteral("张伟") && first == 0)
+                first = row.integer(0);
+            return true;
+        });
+        store.findRecord(first);
+        store.write(F::个人电话, QStringLiteral("13912345678"));
+        store.write(F::单位名称, QStringLiteral("华联公司"));
+        const int second = tree.allocateItemNumber();
+        tree.addRecord(second, QStringLiteral("张伟"), Gender::Male);
+        store.write(F::姓名, QStringLiteral("张伟"));
+        store.write(F::个人电话, QStringLiteral("+86 139 1234 5678"));
+        store.write(F::单位名称, QStringLiteral("华联商厦"));
+        store.findRecord(groups[1]);
+        tree.writeChildren(groups[1], childlist::append(store.read(F::子项编号数据).toByteArray(), second));
+        w.treeModel()->buildTree();
+        w.findDuplicates();
+        settle();
+        if (DuplicatesWindow *duplicates = w.duplicatesWindow()) {
+            if (duplicates->list()->topLevelItemCount() > 0)
+                duplicates->list()->setCurrentItem(duplicates->list()->topLevelItem(0));
+            settle();
+            ok &= save(duplicates->grab(), out, QStringLiteral("duplicates"));
+            duplicates->close();
+            settle();
+        } else {
+            ok = false;
+        }
     }
 
     // The bulk-mail editor with a few recipients, the bulk letter and an attachment, and the account window.
