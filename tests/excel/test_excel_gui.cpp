@@ -4,6 +4,7 @@
 #include "support/ImportPreview.h"
 #include "support/MainWindowHarness.h"
 #include "support/WaitFor.h"
+#include "support/Workbooks.h"
 
 #include "app/MainWindow.h"
 #include "excel/ExcelExport.h"
@@ -59,19 +60,6 @@ std::string s(const QString &text)
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// A workbook of text rows written by the bridge.
-QString writeBook(const QString &path, const std::vector<QStringList> &rows)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    auto book = WorkbookBridge::standard().create(*bookFormatOfPath(path));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < rows[size_t(r)].size(); ++c)
-            book->writeText(r, c, rows[size_t(r)].at(c));
-    QString error;
-    EXPECT_TRUE(book->save(path, &error)) << s(error);
-    return path;
 }
 
 class ExcelGui : public ::testing::Test

@@ -6,6 +6,7 @@
 #include "support/MainWindowHarness.h"
 #include "support/PlainTextChecks.h"
 #include "support/WaitFor.h"
+#include "support/Workbooks.h"
 
 #include "app/MainWindow.h"
 #include "excel/WorkbookBridge.h"
@@ -42,18 +43,6 @@ QString u(const char *text)
 std::string s(const QString &text)
 {
     return text.toStdString();
-}
-
-QString writeBook(const QString &path, const std::vector<QStringList> &rows)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    auto book = WorkbookBridge::standard().create(*bookFormatOfPath(path));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < rows[size_t(r)].size(); ++c)
-            book->writeText(r, c, rows[size_t(r)].at(c));
-    QString error;
-    EXPECT_TRUE(book->save(path, &error)) << s(error);
-    return path;
 }
 
 // 我 (1) lists 朋友 (2) and 同事 (3). 朋友 lists 张三 (10, with his child 小张 20 and an event), 李四 (11) and 王五
