@@ -96,6 +96,32 @@ void BM_Search(benchmark::State &state)
     state.counters["longest_piece_cpu_ms"] = double(longestCpu) / 1e6;
 }
 
+// A pinyin search in the name scope, full pinyin and initials, with the keys made (as after opening); the floor is
+// bench_pinyin's plain substring test of the same number of names.
+void BM_PinyinSearch(benchmark::State &state)
+{
+    PersonStore store;
+    if (store.open(reference(state), {}, ShareMode::Exclusive) != OpenResult::Success)
+        return state.SkipWithError("open failed");
+    const QString keyword = state.range(0) ? QStringLiteral("wangxiu") : QStringLiteral("wxy");
+    state.SetLabel(keyword.toStdString());
+    LiveDirectory directory;
+    directory.refresh(store);
+    while (!directory.makeKeys(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        Runner run(store, directory, SearchScope::Names, keyword, bench::referenceToday());
+        QList<ResultRow> all;
+        while (run.proceed(QDeadlineTimer(0)))
+            all.append(run.takeRows());
+        all.append(run.takeRows());
+        rows = all.size();
+        benchmark::DoNotOptimize(all);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // The same columns read with a plain query, the scope's texts tested for the keyword; no paths, no rows.
 void BM_Search_Floor(benchmark::State &state)
 {
@@ -146,6 +172,7 @@ void scopes(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK(BM_Search)->Apply(scopes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinyinSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_Floor)->Apply(scopes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

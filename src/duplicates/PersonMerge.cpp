@@ -369,19 +369,26 @@ MergeOutcome PersonMerge::merge(const MergeRequest &request)
             values.emplace_back(FieldId{i}.name(), merged.value(i));
     if (!m_store.goTo(survivorRow.index + 1) || !m_store.write(values))
         return outcome;
-    for (int number : others)
-        if (!m_store.goTo(persons.at(number).index + 1) || !m_store.markDeleted())
+    std::map<int, qint64> rowOf;
+    for (int number : others) {
+        if (!m_store.goTo(persons.at(number).index + 1))
             return outcome;
+        rowOf[number] = m_store.currentRowId();
+        if (!m_store.markDeleted())
+            return outcome;
+    }
     if (!m_store.purgeDeleted() || !tx.commit())
         return outcome;
 
-    // The removed records in record order, as the undo appends them.
-    std::vector<std::pair<int, PersonRecord>> removed;
+    // The removed records in record order, with the row ids they go back to.
+    std::vector<std::pair<qint64, PersonRecord>> removed;
     for (size_t i = 0; i < others.size(); ++i)
-        removed.push_back({persons.at(others[i]).index, otherRecords[i]});
+        removed.push_back({rowOf[others[i]], otherRecords[i]});
     std::sort(removed.begin(), removed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto &[recordIndex, record] : removed)
+    for (auto &[row, record] : removed) {
+        undo.removedRows.push_back(row);
         undo.removed.push_back(std::move(record));
+    }
     undo.after = m_store.changeMark();
     undo.valid = true;
     outcome.status = MergeStatus::Done;
@@ -414,9 +421,12 @@ UndoStatus PersonMerge::undo(const MergeUndo &undo)
         values.emplace_back(FieldId{i}.name(), undo.survivorBefore.value(i));
     if (!findFirst(undo.survivor) || !m_store.write(values))
         return UndoStatus::Failed;
-    for (const PersonRecord &record : undo.removed)
-        if (!m_store.appendRecord(record))
+    for (size_t i = 0; i < undo.removed.size(); ++i) {
+        const bool placed = i < undo.removedRows.size() ? m_store.restoreRecord(undo.removedRows[i], undo.removed[i])
+                                                        : m_store.appendRecord(undo.removed[i]);
+        if (!placed)
             return UndoStatus::Failed;
+    }
     return tx.commit() ? UndoStatus::Done : UndoStatus::Failed;
 }
 

@@ -44,6 +44,7 @@ struct MergeUndo {
     int survivor = 0;
     PersonRecord survivorBefore;
     std::vector<PersonRecord> removed;                  // whole records, in record order
+    std::vector<qint64> removedRows;                    // the row id each had, so that it goes back in its place
     std::vector<std::pair<int, QByteArray>> childLists; // parents whose child list changed: (number, list before)
     std::vector<std::pair<int, int>> topPositions;      // records moved at top level: (number, position before)
     PersonStore::ChangeMark after;                      // the change log right after the merge
@@ -89,8 +90,8 @@ public:
 
     MergeOutcome merge(const MergeRequest &request);
     // Puts back what the merge changed, byte for byte, in one transaction: the survivor's whole record, every child
-    // list and top-level position, and the removed records (appended after the others in record order, under their
-    // own numbers). Refused once anything was written to the file after the merge.
+    // list and top-level position, and the removed records (at their row ids, so in their places in the record order,
+    // under their own numbers). Refused once anything was written to the file after the merge.
     UndoStatus undo(const MergeUndo &undo);
 
 private:

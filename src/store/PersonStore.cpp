@@ -1101,6 +1101,29 @@ bool PersonStore::appendRecord(const PersonRecord &rec)
     return addBlankRecord() && write(values) && tx.commit();
 }
 
+bool PersonStore::restoreRecord(qint64 rowId, const PersonRecord &rec)
+{
+    if (!d->db)
+        return false;
+    std::vector<std::pair<QString, QVariant>> values;
+    const auto fields = PersonRecord::schema();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (d->column(fields[i].name) >= 0)
+            values.emplace_back(fields[i].name, rec.value(int(i)));
+    StoreTransaction tx(*this);
+    sqlite3_stmt *s = d->statement(QStringLiteral("INSERT INTO %1 (rowid) VALUES (?1)").arg(d->table()));
+    if (!s)
+        return d->fail(QStringLiteral("restore record"));
+    sqlite3_bind_int64(s, 1, rowId);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return d->fail(QStringLiteral("restore record"));
+    d->loadRowIds();
+    d->positionOn(rowId);
+    return write(values) && tx.commit();
+}
+
 QVariant PersonStore::read(const QString &fieldName) const
 {
     const int c = d->column(fieldName);

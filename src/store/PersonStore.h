@@ -121,6 +121,9 @@ public:
 
     bool addBlankRecord();                      // appends an empty record and makes it current
     bool appendRecord(const PersonRecord &rec); // appends a whole record and makes it current
+    // Puts a whole record back at the row id it had (an undo of its removal), so that it keeps its place in the
+    // record order; fails, changing nothing, when that row id is taken. Makes it current.
+    bool restoreRecord(qint64 rowId, const PersonRecord &rec);
 
     QVariant read(const QString &fieldName) const; // of the current record; the field's empty value when past the last
     QVariant read(int position) const;             // 1-based position

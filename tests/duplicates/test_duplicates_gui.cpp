@@ -203,10 +203,8 @@ TEST_F(DuplicatesGui, ToolsPageFindsMergesWithAChosenValueAndUndoes)
     EXPECT_EQ(field(22, F::一般备注), QStringLiteral("在医院工作"));
     EXPECT_EQ(numberAt({QStringLiteral("我"), QStringLiteral("同学"), QStringLiteral("张三")}), 21);
     EXPECT_EQ(numberAt({QStringLiteral("我"), QStringLiteral("同事"), QStringLiteral("张三")}), 22);
-    // The records put back come after the others in record order, so 22 now leads its group.
-    EXPECT_EQ(listed(w), (QStringList{QStringLiteral("张 三（2人）|电话或电邮相同|张 三（编号22）@我/同事/张三|"
-                                                     "张三（编号21）@我/同学/张三"),
-                                      before[1]}));
+    // The records put back are in their places in the record order: the list is as it was.
+    EXPECT_EQ(listed(w), before);
     EXPECT_FALSE(in<QPushButton>(w, QStringLiteral("撤销合并按钮"))->isEnabled());
     EXPECT_TRUE(h.dialogs.messages.empty());
 }

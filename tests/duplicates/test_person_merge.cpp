@@ -193,6 +193,13 @@ TEST_F(PersonMergeTest, ConflictsListTheChosenFieldsThatDiffer)
 TEST_F(PersonMergeTest, UndoPutsBackEveryRecordByteForByte)
 {
     const auto before = snapshot();
+    const auto order = [&] {
+        std::vector<int> numbers;
+        for (store.goFirst(); !store.isPastLast(); store.skip())
+            numbers.push_back(store.read(F::项目编号).toInt());
+        return numbers;
+    };
+    const std::vector<int> recordOrder = order();
     MergeOutcome outcome = merger.merge(request());
     ASSERT_EQ(outcome.status, MergeStatus::Done);
     ASSERT_NE(snapshot(), before);
@@ -210,6 +217,8 @@ TEST_F(PersonMergeTest, UndoPutsBackEveryRecordByteForByte)
         }
     }
     EXPECT_EQ(topLevel(), (std::vector<int>{1, 21, 40, 23, 41}));
+    // Every record in its place in the record order, the removed ones included.
+    EXPECT_EQ(order(), recordOrder);
     // A second undo finds the file changed (by the first one) and does nothing.
     EXPECT_EQ(merger.undo(outcome.undo), UndoStatus::FileChanged);
     EXPECT_EQ(snapshot(), after);
