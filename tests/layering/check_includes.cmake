@@ -10,6 +10,7 @@ set(ranks
     store 2
     workspace 3
     tree 4
+    network 5
     pages 5
     matching 5
     evaluation 6
