@@ -1088,28 +1088,28 @@ bool PersonStore::addBlankRecord()
     return true;
 }
 
-bool PersonStore::appendRecord(const PersonRecord &rec)
+std::vector<std::pair<QString, QVariant>> PersonStore::recordValues(const PersonRecord &rec) const
 {
-    if (!d->db)
-        return false;
     std::vector<std::pair<QString, QVariant>> values;
     const auto fields = PersonRecord::schema();
     for (size_t i = 0; i < fields.size(); ++i)
         if (d->column(fields[i].name) >= 0)
             values.emplace_back(fields[i].name, rec.value(int(i)));
+    return values;
+}
+
+bool PersonStore::appendRecord(const PersonRecord &rec)
+{
+    if (!d->db)
+        return false;
     StoreTransaction tx(*this);
-    return addBlankRecord() && write(values) && tx.commit();
+    return addBlankRecord() && write(recordValues(rec)) && tx.commit();
 }
 
 bool PersonStore::restoreRecord(qint64 rowId, const PersonRecord &rec)
 {
     if (!d->db)
         return false;
-    std::vector<std::pair<QString, QVariant>> values;
-    const auto fields = PersonRecord::schema();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (d->column(fields[i].name) >= 0)
-            values.emplace_back(fields[i].name, rec.value(int(i)));
     StoreTransaction tx(*this);
     sqlite3_stmt *s = d->statement(QStringLiteral("INSERT INTO %1 (rowid) VALUES (?1)").arg(d->table()));
     if (!s)
@@ -1121,7 +1121,7 @@ bool PersonStore::restoreRecord(qint64 rowId, const PersonRecord &rec)
         return d->fail(QStringLiteral("restore record"));
     d->loadRowIds();
     d->positionOn(rowId);
-    return write(values) && tx.commit();
+    return write(recordValues(rec)) && tx.commit();
 }
 
 QVariant PersonStore::read(const QString &fieldName) const

@@ -180,6 +180,8 @@ public:
     sqlite3 *handle() const;
 
 private:
+    // Every field of the record that the open table has, by name, for one write.
+    std::vector<std::pair<QString, QVariant>> recordValues(const PersonRecord &rec) const;
     OpenResult openWithKey(const QString &filePath, const FileKey &key, ShareMode mode);
 
     struct Private;
