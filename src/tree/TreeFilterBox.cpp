@@ -169,8 +169,10 @@ void TreeFilterBox::applyText(const QString &text)
         restore();
         return;
     }
-    if (!m_window.state().databaseOpen)
+    if (!m_window.state().databaseOpen) {
+        showHint(QStringLiteral("请打开一个数据库或新建一个数据库再筛选。"));
         return;
+    }
     const TreeFilter::Result result = m_filter.find(m_window.store(), text);
     if (!result.ok) {
         restore();

@@ -10,6 +10,7 @@
 #include "tree/TreeEditor.h"
 #include "tree/TreeFilterBox.h"
 #include "tree/TreeModel.h"
+#include "workspace/AppState.h"
 #include "workspace/CurrentPerson.h"
 
 #include <QApplication>
@@ -294,6 +295,28 @@ TEST_F(TreeFilterGui, OpeningAnotherDatabaseEmptiesTheBox)
     enterBox();
     type("zs");
     EXPECT_EQ(shown(), QStringList({"我", "我/张三"}));
+    EXPECT_EQ(h.dialogs.unexpected, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TreeFilterWithoutDatabase, TypingSaysAFileIsNeeded)
+{
+    MainWindowHarness h;
+    h.writeSetting(SettingKey::ShowStartChooser, QStringLiteral("假"));
+    h.start();
+    ASSERT_FALSE(h.window().state().databaseOpen);
+    TreeFilterBox *box = h.find<TreeFilterBox>("树筛选框");
+    box->setText(QStringLiteral("zs"));
+    QLabel *hint = h.find<QLabel>("树筛选提示");
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("请打开一个数据库或新建一个数据库再筛选。"));
+    EXPECT_FALSE(box->isFiltering());
+    box->clear();
+    EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(h.dialogs.unexpected, 0);
 }
 
